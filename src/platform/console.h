@@ -1,0 +1,15 @@
+// The console device: an interpreter of the ANSI sequences that DOS's ANSI.SYS understands,
+// writing into Screen(). It keeps its parser state between calls, so a sequence may arrive
+// split across writes.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+void ConsoleWrite(std::string_view bytes);
+
+// Forgets a half-received sequence (tests and a fresh session).
+void ConsoleReset();
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace platform {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory whose name equals component without regard to case, if any.
+std::optional<std::string> FindWithoutCase(const std::string& directory,
+                                           const std::string& component) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ResolveDosPath(std::string_view dosPath) {
+  std::string path(dosPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (path.empty() || Exists(path)) return path;
+
+  std::string resolved;
+  size_t start = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  bool matching = true;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(start, end - start);
+    if (!component.empty()) {
+      std::string candidate = resolved + component;
+      if (matching && !Exists(candidate)) {
+        std::string directory = resolved.empty() ? "." : resolved;
+        if (auto found = FindWithoutCase(directory, component)) {
+          candidate = resolved + *found;
+        } else {
+          matching = false;
+        }
+      }
+      resolved = candidate;
+      if (end < path.size()) resolved += '/';
+    }
+    start = end + 1;
+  }
+  return resolved;
+}
+
+bool DosFileExists(std::string_view dosPath) {
+  if (dosPath.empty()) return false;
+  std::string path = ResolveDosPath(dosPath);
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return access(path.c_str(), R_OK) == 0;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
+  std::string path = ResolveDosPath(dosPath);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info{};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    contents.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return contents;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+int DosErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 70;
+    case ENOSPC:
+    case EDQUOT:
+      return 61;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return 64;
+    default:
+      return 57;
+  }
+}
+
+int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
+  std::string path = ResolveDosPath(dosPath);
+  std::string directory = DirectoryOf(path);
+  mode_t mode = 0644;
+  struct stat old{};
+  if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+
+  std::random_device seed;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(seed()));
+    temporary = directory + "/.tavoli-tmp" + suffix;
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return DosErrorFromErrno(errno);
+  }
+  if (fd < 0) return 57;
+
+  int failure = 0;
+  if (!WriteAll(fd, contents) || fsync(fd) != 0) failure = DosErrorFromErrno(errno);
+  if (fchmod(fd, mode) != 0 && failure == 0) failure = DosErrorFromErrno(errno);
+  if (close(fd) != 0 && failure == 0) failure = DosErrorFromErrno(errno);
+  if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
+    failure = DosErrorFromErrno(errno);
+  }
+  if (failure != 0) unlink(temporary.c_str());
+  return failure;
+}
+
+int AppendToFile(std::string_view dosPath, std::string_view contents) {
+  std::string path = ResolveDosPath(dosPath);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int failure = WriteAll(fd, contents) ? 0 : DosErrorFromErrno(errno);
+  if (close(fd) != 0 && failure == 0) failure = DosErrorFromErrno(errno);
+  return failure;
+}
+
+void DeleteFile(std::string_view dosPath) { unlink(ResolveDosPath(dosPath).c_str()); }
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The sysop's terminal: mirrors Screen() to a real terminal with ncurses and reads the local
+// keyboard as the PC gives keys. Without a terminal the screen lives in memory only, and
+// ReadKey() gives nothing.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class LocalDisplay {
+ public:
+  virtual ~LocalDisplay() = default;
+  // Sends what changed on Screen() since the last refresh.
+  virtual void Refresh() = 0;
+  // The next key without waiting: empty, one character (ENTER 13, backspace 8, ESC 27), or a
+  // zero byte followed by the PC scan code for function, cursor, HOME, PgUp/PgDn, Ins/Del and
+  // ALT keys.
+  virtual std::string ReadKey() = 0;
+  // A descriptor that becomes readable when a key waits, or -1.
+  virtual int KeyboardFd() const = 0;
+  // Hands the terminal over (for the sysop's shell) and takes it back, repainting everything.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // True while there is a terminal behind the display.
+  virtual bool Attached() const = 0;
+};
+
+// The display of this process; a detached one until OpenLocalDisplay succeeds.
+LocalDisplay& Display();
+// Replaces the display (tests); nullptr puts the detached one back.
+void SetDisplay(LocalDisplay* display);
+
+// Opens the terminal on the descriptors (a tty) as the local display. Returns false, with a
+// message in error, when the terminal cannot be used (for example smaller than 80 x 25).
+bool OpenLocalDisplay(int inputFd, int outputFd, std::string& error);
+void CloseLocalDisplay();
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The serial-port kit: the eight operations the door calls, over interchangeable connections:
+// none (port 0 or a local session), the BBS's standard input and output ("/FD"), or a serial
+// device driven directly. Reads never block; writes go out whole and in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// FOSSIL mode: the driver's answer written into the interrupt-line variable when standard
+// input and output are usable.
+inline constexpr int16_t kFossilAnswered = 6484;
+
+void PortOpen(int16_t port, int16_t& interruptLine, int16_t dataBits, int16_t parity, int32_t speed,
+              int16_t flowControl, int16_t fossil);
+void PortClose();
+void PortFlushInput();
+int16_t PortInputReady();
+int16_t PortReadByte();
+void PortSendText(std::string_view text);
+int16_t PortCarrierLost();
+void PortSetDtr(int16_t on);
+
+// The carrier-loss event: a flag the kit sets when it meets a lost carrier in send or
+// input-ready (and on SIGHUP or SIGTERM). The door's wrappers look at it after each call.
+bool CarrierLossRaised();
+void ClearCarrierLoss();
+
+// A descriptor that becomes readable when a byte (or a hang-up) waits, or -1.
+int PortInputFd();
+
+// Installs the handlers that turn SIGHUP and SIGTERM into carrier loss and ignore SIGPIPE.
+void InstallHangupHandlers();
+
+// Puts back the terminal modes that the kit changed (called on every way out).
+void RestorePortModes();
+
+// A replaceable connection, for tests.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual void Close() = 0;
+  virtual void FlushInput() = 0;
+  virtual bool InputReady() = 0;       // false also when the carrier is gone
+  virtual int16_t ReadByte() = 0;      // 0 when nothing waits
+  virtual bool Send(std::string_view text) = 0;  // false when the carrier went
+  virtual bool CarrierLost() = 0;
+  virtual void SetDtr(bool on) = 0;
+  virtual int InputFd() const = 0;
+};
+// Makes connection the open port (tests); nullptr leaves the kit without a port.
+void SetConnection(Connection* connection);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Clearing, partial line erasing and boxes on both screens; saving the local screen, block
+// letters and the local half of a backspace on the local screen only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+using ScreenImage = std::array<uint16_t, 2000>;
+
+void ClearScreen(int16_t background);
+void ClearToEndOfLine(int16_t row, int16_t column, int16_t background);
+void ClearToStartOfLine(int16_t row, int16_t column, int16_t background);
+void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+             int16_t frameForeground, int16_t frameBackground, int16_t fillForeground,
+             int16_t fillBackground, int16_t fillCharacter, int16_t shadowBackground,
+             std::string_view title, int16_t titleForeground, int16_t titleBackground);
+void SaveScreen(ScreenImage& image, int16_t page, int16_t fast);
+void DrawBigText(std::string_view text, std::string_view fill, int16_t row, int16_t column,
+                 int16_t attribute);
+void LocalBackspace(int16_t& row, int16_t& column);
+void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute);
+void SplitAttribute(int16_t attribute, int16_t& foreground, int16_t& background);
+
+// The local copy of a text: places the local cursor and writes the bytes through the console
+// device, when the local display is on.
+void WriteLocal(int16_t row, int16_t column, std::string_view bytes);
