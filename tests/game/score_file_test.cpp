@@ -1,0 +1,351 @@
+#include "game/score_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "door/run_time_fault.h"
+#include "dropfile/session_record.h"
+#include "game/score_test_support.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+using score_test::CrLfLines;
+using score_test::DirectoryNames;
+using score_test::ReadBytes;
+using score_test::ScoreFileTest;
+using score_test::WriteBytes;
+
+const std::filesystem::path kFixtures = std::filesystem::path(TAVOLI_FIXTURES) / "game/fixtures";
+
+// A table from its first places; the rest hold the placeholder entry.
+ScoreTable MakeTable(const std::vector<ScoreEntry>& places) {
+  ScoreTable table;
+  for (ScoreEntry& entry : table) entry = {0, "NO NAME"};
+  for (size_t place = 0; place < places.size(); ++place) table[place] = places[place];
+  return table;
+}
+
+std::string Describe(const ScoreTable& table) {
+  std::string text;
+  for (size_t place = 0; place < table.size(); ++place) {
+    text += std::to_string(place + 1) + ". " + std::to_string(table[place].score) + " " +
+            table[place].name + "\n";
+  }
+  return text;
+}
+
+// The table of the fixture bulletins: a comma inside a name, places of 0, a negative score.
+ScoreTable FixtureTable() {
+  return MakeTable({{30, "Jean-Luc Picard IV"},
+                    {25, "Anna Smith"},
+                    {22, "Bob O'Brien"},
+                    {20, "R2D2"},
+                    {12, "Smith, John"},
+                    {7, "Mcdonald"},
+                    {0, "NO NAME"},
+                    {0, "NO NAME"},
+                    {0, "NO NAME"},
+                    {-3, "Below Zero"}});
+}
+
+TEST(AnsiBulletinName, PutsAGBeforeTheExtension) {
+  struct Case {
+    std::string plain;
+    std::string ansi;
+  };
+  const std::vector<Case> cases = {
+      {"TAVOLI.BLT", "TAVOLIG.BLT"},
+      {"SCOREBRD.BLT", "SCOREBRG.BLT"},  // eight-character base: the eighth gives way
+      {"BLT5", "BLT5G"},
+      {"SCOREBOARD", "SCOREBOG"},  // no dot, eight or more characters: first seven + G
+      {"SCOREBRD", "SCOREBRG"},
+      {"TAVOLI", "TAVOLIG"},
+      {"C:\\BBS\\BLT\\TAVOLI.BLT", "C:\\BBS\\BLT\\TAVOLIG.BLT"},
+      {"BLT.DIR\\TOP10", "BLT.DIR\\TOP10G"},  // a dot in a directory does not count
+      {"bulletins/top.ten.blt", "bulletins/topG.ten.blt"},
+      {"SCOREBOARD.BLT", "SCOREBOARDG.BLT"},  // dot at 11: the whole base is kept
+      {".BLT", "G.BLT"},
+      {"A.B", "AG.B"},
+      {"TAVOLI.", "TAVOLIG."},
+      {"BLT\\", "BLT\\G"},
+      {"", "G"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsiBulletinName(c.plain), c.ansi) << c.plain;
+}
+
+TEST(ParseScoreLine, ReadsTheNumberBeforeTheFirstCommaAndTheNameAfterIt) {
+  struct Case {
+    std::string line;
+    int32_t score;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"0,NO NAME", 0, "NO NAME"},
+      {" 25 ,Anna Smith", 25, "Anna Smith"},
+      {"-3 ,Below Zero", -3, "Below Zero"},
+      {" 1 2 ,Blanks Inside", 12, "Blanks Inside"},
+      {"12abc,Trailing Letters", 12, "Trailing Letters"},
+      {"abc,No Number", 0, "No Number"},
+      {",Empty Number", 0, "Empty Number"},
+      {"+7,Plus Sign", 7, "Plus Sign"},
+      {"--7,Two Signs", 0, "Two Signs"},
+      {"2.5,Half Down To Even", 2, "Half Down To Even"},
+      {"3.5,Half Up To Even", 4, "Half Up To Even"},
+      {"-2.5,Negative Half", -2, "Negative Half"},
+      {"2.50001,Above Half", 3, "Above Half"},
+      {"2.49,Below Half", 2, "Below Half"},
+      {".7,Fraction Only", 1, "Fraction Only"},
+      {"99999999999,Too Big", INT32_MAX, "Too Big"},
+      {"-99999999999,Too Small", INT32_MIN, "Too Small"},
+      {" 5 ,Smith, John, Jr. ", 5, "Smith, John, Jr. "},
+      {"42 NO COMMA", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    ScoreEntry entry = ParseScoreLine(c.line);
+    EXPECT_EQ(entry.score, c.score) << c.line;
+    EXPECT_EQ(entry.name, c.name) << c.line;
+  }
+}
+
+TEST(PlaceScore, KeepsOnePlacePerCallerAndOnlyABetterScoreTakesAPlace) {
+  struct Case {
+    std::string what;
+    std::vector<ScoreEntry> before;
+    std::string userName;
+    int32_t score;
+    std::vector<ScoreEntry> after;
+  };
+  const std::vector<ScoreEntry> fullTable = {{90, "P1"}, {80, "P2"}, {70, "P3"}, {60, "P4"},
+                                             {50, "P5"}, {40, "P6"}, {30, "P7"}, {20, "P8"},
+                                             {10, "P9"}, {5, "P10"}};
+  const std::vector<Case> cases = {
+      {"caller already placed higher: unchanged",
+       {{30, "First"}, {22, "Second"}, {20, "John Smith"}},
+       "JOHN SMITH",
+       15,
+       {{30, "First"}, {22, "Second"}, {20, "John Smith"}}},
+      {"caller's own score equalled: unchanged",
+       {{30, "First"}, {22, "Second"}, {20, "John Smith"}},
+       "JOHN SMITH",
+       20,
+       {{30, "First"}, {22, "Second"}, {20, "John Smith"}}},
+      {"caller improves past others: old entry leaves, places below stay",
+       {{30, "First"}, {22, "Second"}, {20, "John Smith"}, {10, "Fourth"}},
+       "JOHN SMITH",
+       25,
+       {{30, "First"}, {25, "John Smith"}, {22, "Second"}, {10, "Fourth"}}},
+      {"caller improves without passing anyone: same place, new score",
+       {{30, "First"}, {22, "john smith"}, {10, "Third"}},
+       "JOHN SMITH",
+       25,
+       {{30, "First"}, {25, "John Smith"}, {10, "Third"}}},
+      {"name matched without regard to case, stored form kept when nothing changes",
+       {{30, "jOhN sMiTh"}},
+       "JOHN SMITH",
+       12,
+       {{30, "jOhN sMiTh"}}},
+      {"new caller equal to place 10: not entered", fullTable, "NEWCOMER", 5, fullTable},
+      {"new caller just above place 10: place 10 leaves",
+       fullTable,
+       "NEWCOMER",
+       6,
+       {{90, "P1"},
+        {80, "P2"},
+        {70, "P3"},
+        {60, "P4"},
+        {50, "P5"},
+        {40, "P6"},
+        {30, "P7"},
+        {20, "P8"},
+        {10, "P9"},
+        {6, "Newcomer"}}},
+      {"new best: everything moves down one",
+       fullTable,
+       "jean-luc picard iv",
+       100,
+       {{100, "Jean-Luc Picard IV"},
+        {90, "P1"},
+        {80, "P2"},
+        {70, "P3"},
+        {60, "P4"},
+        {50, "P5"},
+        {40, "P6"},
+        {30, "P7"},
+        {20, "P8"},
+        {10, "P9"}}},
+      {"equal scores: the older entry stays above",
+       {{30, "First"}, {20, "Second"}, {20, "Third"}},
+       "LATE",
+       20,
+       {{30, "First"}, {20, "Second"}, {20, "Third"}, {20, "Late"}}},
+      {"a score of 0 never enters an all-zero table", {}, "ZERO", 0, {}},
+      {"a negative score does not enter", {}, "MINUS", -1, {}},
+      {"the placeholder is an ordinary entry: one point beats it", {}, "ONE", 1, {{1, "One"}}},
+  };
+  for (const Case& c : cases) {
+    ScoreTable table = MakeTable(c.before);
+    PlaceScore(table, c.score, c.userName);
+    EXPECT_EQ(Describe(table), Describe(MakeTable(c.after))) << c.what;
+  }
+}
+
+TEST_F(ScoreFileTest, WritesAllThreeFilesByteForByte) {
+  WriteBulletins("TAVOLI.BUL", "TAVOLI.BLT", FixtureTable());
+  for (const char* name : {"TAVOLI.BUL", "TAVOLI.BLT", "TAVOLIG.BLT"}) {
+    EXPECT_EQ(ReadBytes(name), ReadBytes(kFixtures / name)) << name;
+  }
+  EXPECT_EQ(DirectoryNames("."),
+            (std::vector<std::string>{"TAVOLI.BLT", "TAVOLI.BUL", "TAVOLIG.BLT"}));
+}
+
+TEST_F(ScoreFileTest, ReadsBackTheTableItWrote) {
+  std::filesystem::copy_file(kFixtures / "TAVOLI.BUL", "TAVOLI.BUL");
+  ScoreTable table;
+  EXPECT_EQ(ReadScores(table), "TAVOLI.BUL");
+  EXPECT_EQ(Describe(table), Describe(FixtureTable()));
+  EXPECT_EQ(Session().bulletinPath, "TAVOLI.BLT");
+}
+
+TEST_F(ScoreFileTest, FirstQuitEverCreatesTheScoreFileAndBothBulletins) {
+  Session().userName = "JOHN SMITH";
+  AddScore(12);
+
+  std::vector<std::string> expected = {"TAVOLI.BLT", " 12 ,John Smith"};
+  for (int place = 2; place <= 10; ++place) expected.push_back(" 0 ,NO NAME");
+  EXPECT_EQ(ReadBytes("TAVOLI.BUL"), CrLfLines(expected));
+  EXPECT_EQ(platform::SplitLines(ReadBytes("TAVOLI.BLT")).size(), 14u);
+  EXPECT_EQ(platform::SplitLines(ReadBytes("TAVOLIG.BLT")).size(), 14u);
+  EXPECT_EQ(DirectoryNames("."),
+            (std::vector<std::string>{"TAVOLI.BLT", "TAVOLI.BUL", "TAVOLI.LCK", "TAVOLIG.BLT"}));
+}
+
+TEST_F(ScoreFileTest, MakesAMissingOrShortScoreFileAfresh) {
+  std::vector<std::string> fresh = {"TAVOLI.BLT"};
+  for (int place = 1; place <= 10; ++place) fresh.push_back("0,NO NAME");
+  for (const char* before : {"", "123456789", "-"}) {
+    if (*before) WriteBytes("TAVOLI.BUL", before);
+    ScoreTable table;
+    ReadScores(table);
+    EXPECT_EQ(ReadBytes("TAVOLI.BUL"), CrLfLines(fresh)) << "before: \"" << before << "\"";
+    EXPECT_EQ(Describe(table), Describe(MakeTable({})));
+    std::filesystem::remove("TAVOLI.BUL");
+  }
+}
+
+TEST_F(ScoreFileTest, CreatedScoreFileNamesTheBulletinAfterTheUntrimmedShortName) {
+  Session().programShortName = "TAVOLI ";
+  ScoreTable table;
+  EXPECT_EQ(ReadScores(table), "TAVOLI.BUL");
+  EXPECT_EQ(Session().bulletinPath, "TAVOLI .BLT");
+}
+
+TEST_F(ScoreFileTest, LinesWithoutACommaAndExtraLinesAreNoError) {
+  WriteBytes("TAVOLI.BUL", CrLfLines({"TAVOLI.BLT", "30,First", "no comma here", "20,Third",
+                                      "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
+                                      "0,NO NAME", "0,NO NAME", "0,NO NAME", "99,Line Twelve"}));
+  ScoreTable table;
+  ReadScores(table);
+  ScoreTable expected = MakeTable({{30, "First"}, {0, ""}, {20, "Third"}});
+  EXPECT_EQ(Describe(table), Describe(expected));
+}
+
+TEST_F(ScoreFileTest, AcceptsLineFeedsAloneAndFindsNamesWithoutRegardToCase) {
+  std::filesystem::create_directory("bulletins");
+  WriteBytes("bulletins/top.blt", "last quit's bulletin\r\n");
+  std::string lines = "BULLETINS\\TOP.BLT\n30,First\n";
+  for (int place = 2; place <= 10; ++place) lines += "0,NO NAME\n";
+  WriteBytes("tavoli.bul", lines);
+  Session().userName = "second";
+  AddScore(10);
+
+  EXPECT_EQ(DirectoryNames("."),
+            (std::vector<std::string>{"TAVOLI.LCK", "bulletins", "tavoli.bul"}));
+  EXPECT_EQ(DirectoryNames("bulletins"), (std::vector<std::string>{"TOPG.BLT", "top.blt"}));
+  std::vector<std::string> scoreLines = platform::SplitLines(ReadBytes("tavoli.bul"));
+  EXPECT_EQ(scoreLines.at(0), "BULLETINS\\TOP.BLT");
+  EXPECT_EQ(scoreLines.at(2), " 10 ,Second");
+  EXPECT_NE(ReadBytes("bulletins/top.blt").find(" 2. Second"), std::string::npos);
+  EXPECT_NE(ReadBytes("bulletins/TOPG.BLT").find(" 2. Second"), std::string::npos);
+}
+
+TEST_F(ScoreFileTest, RewritesEveryFileOnEveryQuitEvenWithoutANewPlace) {
+  std::filesystem::copy_file(kFixtures / "TAVOLI.BUL", "TAVOLI.BUL");
+  Session().userName = "ANNA SMITH";
+  AddScore(3);
+  AddScore(3);  // the clock has moved on a minute
+  EXPECT_EQ(ReadBytes("TAVOLI.BUL"), ReadBytes(kFixtures / "TAVOLI.BUL"));
+  EXPECT_NE(ReadBytes("TAVOLI.BLT").find("Last updated on 05-14-1995 at 21:08"), std::string::npos);
+  EXPECT_NE(ReadBytes("TAVOLIG.BLT").find("Last updated on 05-14-1995 at 21:08"),
+            std::string::npos);
+}
+
+TEST_F(ScoreFileTest, PutsTheScoreOfALongNameOnALineOfItsOwn) {
+  const std::string fits(42, 'a');     // place text ends in column 56
+  const std::string reaches(43, 'b');  // place text ends in column 57
+  ScoreTable table =
+      MakeTable({{9, fits}, {8, reaches}, {7, std::string(45, 'c')}, {6, std::string(47, 'd')}});
+  table[9] = {1, std::string(43, 'e')};
+  WriteBulletins("TAVOLI.BUL", "TAVOLI.BLT", table);
+
+  std::vector<std::string> plain = platform::SplitLines(ReadBytes("TAVOLI.BLT"));
+  const std::string scoreColumn(56, ' ');
+  ASSERT_EQ(plain.size(), 18u);
+  EXPECT_EQ(plain[3], std::string(10, ' ') + " 1. " + fits + "         9");
+  EXPECT_EQ(plain[4], std::string(10, ' ') + " 2. " + reaches);
+  EXPECT_EQ(plain[5], scoreColumn + "         8");
+  EXPECT_EQ(plain[15], std::string(9, ' ') + " 10. " + std::string(43, 'e'));
+  EXPECT_EQ(plain[16], scoreColumn + "         1");
+  EXPECT_EQ(plain[17], std::string(79, '='));
+
+  std::vector<std::string> ansi = platform::SplitLines(ReadBytes("TAVOLIG.BLT"));
+  ASSERT_EQ(ansi.size(), 14u);
+  const std::string cyan = "\x1b[1;36;40m";
+  EXPECT_EQ(ansi[5], cyan + "\x1b[11C 3. " + std::string(45, 'c') + cyan + "\x1b[0C         7");
+  EXPECT_EQ(ansi[6], cyan + "\x1b[11C 4. " + std::string(47, 'd') + cyan + "\x1b[-2C         6");
+  EXPECT_EQ(ansi[12], cyan + "\x1b[10C 10. " + std::string(43, 'e') + cyan + "\x1b[2C         1");
+}
+
+TEST_F(ScoreFileTest, NeverLetsTheAnsiTwinReplaceThePlainBulletin) {
+  WriteBulletins("TAVOLI.BUL", "scorebrg.blt", FixtureTable());
+  EXPECT_EQ(ReadBytes("scorebrg.blt"), ReadBytes(kFixtures / "TAVOLI.BLT"));
+  EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"TAVOLI.BUL", "scorebrg.blt"}));
+}
+
+TEST_F(ScoreFileTest, FaultsLeaveTheScoreFileAsItWas) {
+  struct Case {
+    std::string what;
+    std::string scoreFile;
+    int16_t errorNumber;
+    int16_t checkpoint;
+  };
+  std::string placeLines;
+  for (int place = 1; place <= 10; ++place) placeLines += " 0 ,NO NAME\r\n";
+  const std::vector<Case> cases = {
+      {"fewer than 11 lines", "TAVOLI.BLT\r\n 0 ,NO NAME\r\n 0 ,NO NAME\r\n", kInputPastEnd, 0},
+      {"exactly 10 bytes, one line", "TAVOLI.BLT", kInputPastEnd, 0},
+      {"bulletin in a missing directory", "NOWHERE\\TAVOLI.BLT\r\n" + placeLines, kPathNotFound,
+       9910},
+      {"empty bulletin path", "\r\n" + placeLines, kBadFileName, 9910},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("TAVOLI.BUL", c.scoreFile);
+    Session().userName = "JOHN SMITH";
+    try {
+      AddScore(50);
+      ADD_FAILURE() << c.what << ": no fault";
+    } catch (const RunTimeFault& fault) {
+      EXPECT_EQ(fault.errorNumber, c.errorNumber) << c.what;
+      EXPECT_EQ(fault.checkpoint, c.checkpoint) << c.what;
+    }
+    EXPECT_EQ(ReadBytes("TAVOLI.BUL"), c.scoreFile) << c.what;
+    EXPECT_EQ(DirectoryNames("."), (std::vector<std::string>{"TAVOLI.BUL", "TAVOLI.LCK"}))
+        << c.what;
+  }
+}
+
+}  // namespace
