@@ -12,5 +12,14 @@ void ReadUserInfo();
 void ReadGtUser();
 void ReadTriBbs();
 
-// Runs the writer for dropFileType. Returns false for a kind that has no writer (0, 5, 9).
+// The writers of the line-oriented families: each rewrites dropFilePath whole from Session().
+void WriteDoorSys();
+void WriteCallInfo();
+void WriteDorinfo();
+void WriteSfDoors();
+void WriteUserInfo();
+void WriteTriBbs();
+
+// Runs the writer for dropFileType. GTUSER.BBS (9) and the unused kind 5 are not written back
+// and need nothing; returns false for any other kind without a writer (0 and unknown values).
 bool WriteDropFile();

@@ -1,0 +1,165 @@
+#include "dropfile/text_drop_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "door/clock_time.h"
+#include "door/run_time_fault.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/local_display.h"
+#include "platform/text_screen.h"
+
+namespace dropfile {
+namespace {
+
+// No real drop file comes near this; reading no more keeps memory bounded whatever the file.
+constexpr size_t kMaxDropFileBytes = 64 * 1024;
+// Beyond every field's range, so that long digit strings cannot overflow while being read.
+constexpr int64_t kNumberCeiling = int64_t{1} << 40;
+constexpr uint8_t kLightRedOnBlack = 12;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// On the local screen only: the port is not open while the drop file is read.
+void ShowReadError() {
+  platform::TextScreen& screen = platform::Screen();
+  screen.ClearRows(1, platform::TextScreen::kRows, 0x07);
+  screen.Bell();
+  screen.SetAttribute(kLightRedOnBlack);
+  screen.SetCursor(19, 20);
+  for (char c : std::string_view("Error reading System File!!")) {
+    screen.WriteChar(static_cast<uint8_t>(c));
+  }
+  platform::Display().Refresh();
+}
+
+}  // namespace
+
+int64_t NumberValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t whole = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    whole = std::min(whole * 10 + (text[i] - '0'), kNumberCeiling);
+  }
+  int firstFraction = 0;
+  bool moreFraction = false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (i < text.size() && IsDigit(text[i])) firstFraction = text[i++] - '0';
+    for (; i < text.size() && IsDigit(text[i]); ++i) moreFraction |= text[i] != '0';
+  }
+  bool roundUp = firstFraction > 5 || (firstFraction == 5 && (moreFraction || whole % 2 == 1));
+  if (roundUp) ++whole;
+  return negative ? -whole : whole;
+}
+
+int16_t YFlag(std::string_view text) { return text == "Y" ? -1 : 0; }
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? "" : std::string(text.substr(first));
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? "" : std::string(text.substr(0, last + 1));
+}
+
+std::string TrimBlanks(std::string_view text) {
+  return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+void ReadPort(SessionRecord& record, const std::string& text) {
+  record.comPortText = text;
+  record.comPort =
+      NumberIn<int16_t>(std::string_view(text).substr(std::min<size_t>(3, text.size())));
+}
+
+void ReadUserRecordNumber(SessionRecord& record, const std::string& text) {
+  record.userRecordNumber = NumberIn<int16_t>(text);
+  record.isSysop = record.userRecordNumber == 1 ? 1 : 0;
+}
+
+void ReadLogonStamp(SessionRecord& record, const std::string& text) {
+  record.logonStamp = text;
+  record.logonTimeText = TrimBlanks(std::string_view(text).substr(0, 5));
+  record.logonMinute = MinuteOfDay(record.logonTimeText);
+}
+
+std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
+
+std::string ClockShortDate() {
+  platform::LocalTime now = platform::CurrentClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", now.month, now.day, now.year % 100);
+  return text;
+}
+
+void LogonAtClock(SessionRecord& record) {
+  record.logonTimeText = ClockHoursMinutes();
+  record.logonMinute = MinuteOfDay(record.logonTimeText);
+}
+
+std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
+                                           size_t lineCount, LineTrim trim) {
+  if (!platform::DosFileExists(path)) {
+    ShowReadError();
+    Pause(4);
+    Fault(kFileNotFound, checkpoint);
+  }
+  std::ifstream file(platform::ResolveDosPath(path), std::ios::binary);
+  if (!file) Fault(kFileNotFound, checkpoint);
+  std::string text(kMaxDropFileBytes, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad()) Fault(kDeviceIoError, checkpoint);
+  text.resize(static_cast<size_t>(file.gcount()));
+
+  std::vector<std::string> lines = platform::SplitLines(text);
+  lines.resize(lineCount);
+  if (trim == LineTrim::kBlanks) {
+    for (std::string& line : lines) line = TrimBlanks(line);
+  }
+  return lines;
+}
+
+void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::string>& lines,
+                    SessionRecord& record) {
+  for (const LineRule& rule : rules) {
+    size_t index = static_cast<size_t>(rule.line) - 1;
+    rule.read(record, index < lines.size() ? lines[index] : std::string());
+  }
+}
+
+std::string WrittenLines(std::span<const LineRule> rules, size_t lineCount,
+                         const SessionRecord& record) {
+  std::string contents;
+  for (const LineRule& rule : rules.first(std::min(lineCount, rules.size()))) {
+    contents += rule.write(record);
+    contents += "\r\n";
+  }
+  return contents;
+}
+
+void ReplaceDropFile(std::string_view path, std::string_view contents, int16_t checkpoint) {
+  int error = platform::WriteFileAtomically(path, contents);
+  if (error != 0) Fault(static_cast<int16_t>(error), checkpoint);
+}
+
+}  // namespace dropfile

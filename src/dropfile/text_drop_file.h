@@ -1,0 +1,156 @@
+// The frame shared by the line-oriented drop files: each format is one table of lines saying how
+// a line's text goes into the record and how the record gives it back, plus the conversions the
+// tables use, the reading of the lines and the writing of the whole file.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "dropfile/session_record.h"
+
+namespace dropfile {
+
+// Conversions of a line's text.
+
+// The text as a decimal number: leading blanks skipped, an optional sign, digits, an optional
+// decimal point and fraction, stopping at the first character that cannot continue the number;
+// rounded to the nearest whole number (halves to the even one). No number gives 0.
+int64_t NumberValue(std::string_view text);
+
+// The number stored in a field of type T; a value beyond the field's range is clamped into it,
+// so a BBS's "unlimited" 99999 minutes become 32767 rather than a negative time.
+template <typename T>
+T NumberIn(std::string_view text) {
+  int64_t value = NumberValue(text);
+  if (value < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+  if (value > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+  return static_cast<T>(value);
+}
+
+// -1 when the text is exactly "Y", else 0.
+int16_t YFlag(std::string_view text);
+// The text without leading and trailing blanks, without the leading ones, without the trailing.
+std::string TrimBlanks(std::string_view text);
+std::string TrimLeadingBlanks(std::string_view text);
+std::string TrimTrailingBlanks(std::string_view text);
+std::string UpperCase(std::string_view text);
+bool Contains(std::string_view text, std::string_view part);
+// The clock's time as hh:mm, and today as mm-dd-yy.
+std::string ClockHoursMinutes();
+std::string ClockShortDate();
+// logonTimeText = the clock's hh:mm, logonMinute from it.
+void LogonAtClock(SessionRecord& record);
+
+// One line of a format: how its text goes into the record and how the record gives it back.
+using LineReader = void (*)(SessionRecord& record, const std::string& text);
+using LineWriter = std::string (*)(const SessionRecord& record);
+
+struct LineCodec {
+  LineReader read;
+  LineWriter write;
+};
+
+struct LineRule {
+  constexpr LineRule(int line, LineCodec codec)
+      : line(line), read(codec.read), write(codec.write) {}
+  constexpr LineRule(int line, LineReader read, LineWriter write)
+      : line(line), read(read), write(write) {}
+  int line;
+  LineReader read;
+  LineWriter write;
+};
+
+// True when the rules are lines 1, 2, 3, ... in order; the format tables assert it.
+constexpr bool NumberedInOrder(std::span<const LineRule> rules) {
+  for (size_t i = 0; i < rules.size(); ++i) {
+    if (rules[i].line != static_cast<int>(i) + 1) return false;
+  }
+  return true;
+}
+
+template <auto field>
+using FieldType = std::remove_cvref_t<decltype(std::declval<SessionRecord&>().*field)>;
+
+template <auto field>
+void ReadText(SessionRecord& record, const std::string& text) {
+  record.*field = text;
+}
+template <auto field>
+std::string WriteText(const SessionRecord& record) {
+  return record.*field;
+}
+template <auto field>
+void ReadNumber(SessionRecord& record, const std::string& text) {
+  record.*field = NumberIn<FieldType<field>>(text);
+}
+template <auto field>
+std::string WriteNumber(const SessionRecord& record) {
+  return std::to_string(record.*field);
+}
+template <auto field>
+void ReadYFlag(SessionRecord& record, const std::string& text) {
+  record.*field = YFlag(text);
+}
+// "Y" when the field holds exactly the true value of its format, else "N".
+template <auto field, int trueValue>
+std::string WriteYesNo(const SessionRecord& record) {
+  return record.*field == trueValue ? "Y" : "N";
+}
+
+template <auto field>
+inline constexpr LineCodec Text{ReadText<field>, WriteText<field>};
+template <auto field>
+inline constexpr LineCodec Number{ReadNumber<field>, WriteNumber<field>};
+// A sysop toggle or other -1/0 flag kept as "Y" or "N".
+template <auto field>
+inline constexpr LineCodec YesNo{ReadYFlag<field>, WriteYesNo<field, -1>};
+
+// A line that is used only when it is not empty.
+template <LineReader read>
+void ReadWhenNotEmpty(SessionRecord& record, const std::string& text) {
+  if (!text.empty()) read(record, text);
+}
+
+// Lines that several formats share.
+
+// comPortText = the text, comPort = the number after its first three characters (COM2: gives 2).
+void ReadPort(SessionRecord& record, const std::string& text);
+// userRecordNumber = the number; isSysop 1 when it is 1, else 0.
+void ReadUserRecordNumber(SessionRecord& record, const std::string& text);
+// logonStamp = the text; logonTimeText = its first five characters, trimmed; logonMinute from it.
+void ReadLogonStamp(SessionRecord& record, const std::string& text);
+// errorCorrecting 1 when the text is "Y", else 0; written back as "Y" for 1.
+inline constexpr LineCodec kErrorCorrectingYesNo{
+    [](SessionRecord& record, const std::string& text) {
+      record.errorCorrecting = text == "Y" ? 1 : 0;
+    },
+    WriteYesNo<&SessionRecord::errorCorrecting, 1>};
+
+// Reading and writing a whole file.
+
+enum class LineTrim { kBlanks, kNone };
+
+// The first lineCount lines of the drop file at path, any line end accepted; lines the file
+// does not have are empty. A missing file shows "Error reading System File!!" on the local
+// screen, waits 4 seconds and faults with 53 at the reader's checkpoint.
+std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
+                                           size_t lineCount, LineTrim trim);
+
+void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::string>& lines,
+                    SessionRecord& record);
+
+// The first lineCount lines of the format, each ended by CR LF.
+std::string WrittenLines(std::span<const LineRule> rules, size_t lineCount,
+                         const SessionRecord& record);
+
+// Replaces the drop file whole through a temporary file; a failure leaves the old file in place
+// and faults with its DOS error number at the writer's checkpoint.
+void ReplaceDropFile(std::string_view path, std::string_view contents, int16_t checkpoint);
+
+}  // namespace dropfile

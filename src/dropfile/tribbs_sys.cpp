@@ -1,0 +1,97 @@
+// TRIBBS.SYS: 18 lines, read as they stand (not trimmed) except where a line says so.
+#include "dropfile/drop_files.h"
+#include "dropfile/text_drop_file.h"
+
+using namespace dropfile;
+
+namespace {
+
+constexpr int16_t kReadCheckpoint = 73;
+constexpr int16_t kWriteCheckpoint = 9950;
+constexpr size_t kLineCount = 18;
+
+void ReadUserName(SessionRecord& record, const std::string& text) {
+  record.userName = text;
+  size_t blank = text.find(' ');
+  if (blank != std::string::npos) record.firstName = text.substr(0, blank);
+}
+
+template <auto field>
+void ReadTrimmedText(SessionRecord& record, const std::string& text) {
+  record.*field = TrimBlanks(text);
+}
+
+template <auto field>
+void ReadTrimmedYFlag(SessionRecord& record, const std::string& text) {
+  record.*field = YFlag(TrimBlanks(text));
+}
+
+template <auto field>
+inline constexpr LineCodec TrimmedYesNo{ReadTrimmedYFlag<field>, WriteYesNo<field, -1>};
+
+// A speed of exactly "0" is a local session.
+void ReadConnectSpeed(SessionRecord& record, const std::string& text) {
+  record.connectSpeed = text == "0" ? "LOCAL" : text;
+}
+
+void ReadPortSpeed(SessionRecord& record, const std::string& text) {
+  record.portSpeed = text == "0" ? record.connectSpeed : text;
+}
+
+template <auto field>
+std::string WriteSpeed(const SessionRecord& record) {
+  return record.*field == "LOCAL" ? "0" : record.*field;
+}
+
+void ReadSysopName(SessionRecord& record, const std::string& text) {
+  record.sysopName = TrimBlanks(text);
+  size_t blank = record.sysopName.find(' ');
+  if (blank != std::string::npos) {
+    record.sysopFirstName = record.sysopName.substr(0, blank);
+    record.sysopLastName = record.sysopName.substr(blank + 1);
+  }
+}
+
+using S = SessionRecord;
+
+constexpr LineRule kTriBbs[] = {
+    {1, ReadUserRecordNumber, WriteNumber<&S::userRecordNumber>},
+    {2, ReadUserName, WriteText<&S::userName>},
+    {3, Text<&S::password>},
+    {4, Number<&S::securityLevel>},
+    {5, ReadTrimmedText<&S::expertMode>, WriteText<&S::expertMode>},
+    {6, TrimmedYesNo<&S::ansiDetected>},
+    {7, ReadNumber<&S::minutesAtEntry>, WriteNumber<&S::minutesLeft>},
+    {8, Text<&S::homePhone>},
+    {9, Text<&S::callerCity>},
+    {10, Text<&S::birthDate>},
+    {11, Number<&S::nodeNumber>},
+    {12, Number<&S::comPort>},
+    {13, ReadConnectSpeed, WriteSpeed<&S::connectSpeed>},
+    {14, ReadPortSpeed, WriteSpeed<&S::portSpeed>},
+    {15, Text<&S::triBbsLine15>},
+    {16, TrimmedYesNo<&S::errorCorrecting>},
+    {17, Text<&S::dropBbsName>},
+    {18, ReadSysopName, WriteText<&S::sysopName>},
+};
+static_assert(NumberedInOrder(kTriBbs) && std::size(kTriBbs) == kLineCount);
+
+}  // namespace
+
+void ReadTriBbs() {
+  SessionRecord record = Session();
+  record.dropFileType = 10;
+  ApplyReadRules(
+      kTriBbs, ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kNone),
+      record);
+  record.screenDisplay = -1;
+  LogonAtClock(record);
+  record.timesOn = 1;
+  record.lastCallDate = "01-01-80";
+  Session() = std::move(record);
+}
+
+void WriteTriBbs() {
+  const SessionRecord& record = Session();
+  ReplaceDropFile(record.dropFilePath, WrittenLines(kTriBbs, kLineCount, record), kWriteCheckpoint);
+}

@@ -1,0 +1,59 @@
+// USERINFO.DAT: 19 lines, read after the DOOR.SYS of the same directory, whose values stand for
+// everything USERINFO.DAT does not carry. Only USERINFO.DAT is written back.
+#include "dropfile/drop_files.h"
+#include "dropfile/text_drop_file.h"
+
+using namespace dropfile;
+
+namespace {
+
+constexpr int16_t kReadCheckpoint = 75;
+constexpr int16_t kWriteCheckpoint = 9923;
+constexpr size_t kLineCount = 19;
+
+std::string WriteLastNewScanDate(const SessionRecord& record) {
+  return TrimBlanks(record.lastNewScanDate);
+}
+
+using S = SessionRecord;
+
+constexpr LineRule kUserInfo[] = {
+    {1, Text<&S::userName>},
+    {2, Text<&S::connectSpeed>},
+    {3, Text<&S::callInfoLine27>},
+    {4, Text<&S::ansiNgText>},
+    {5, kErrorCorrectingYesNo},
+    {6, ReadLogonStamp, WriteText<&S::logonStamp>},
+    {7, Text<&S::callInfoLine10>},
+    {8, ReadNumber<&S::minutesAtEntry>, WriteNumber<&S::minutesLeft>},
+    {9, Text<&S::userInfoLine9>},
+    {10, Number<&S::userInfoNumber10>},
+    {11, Number<&S::userInfoNumber11>},
+    {12, Text<&S::userInfoLine12>},
+    {13, Number<&S::userInfoNumber13>},
+    {14, Text<&S::callInfoLine36>},
+    {15, Text<&S::aliasName>},
+    {16, Text<&S::userInfoLine16>},
+    {17, Number<&S::userInfoNumber17>},
+    {18, Number<&S::userInfoNumber18>},
+    {19, ReadText<&S::lastNewScanDate>, WriteLastNewScanDate},
+};
+static_assert(NumberedInOrder(kUserInfo) && std::size(kUserInfo) == kLineCount);
+
+}  // namespace
+
+void ReadUserInfo() {
+  SessionRecord record = Session();
+  record.dropFileType = 8;
+  ApplyReadRules(
+      kUserInfo,
+      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
+      record);
+  Session() = std::move(record);
+}
+
+void WriteUserInfo() {
+  const SessionRecord& record = Session();
+  ReplaceDropFile(record.dropFilePath, WrittenLines(kUserInfo, kLineCount, record),
+                  kWriteCheckpoint);
+}
