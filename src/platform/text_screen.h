@@ -29,7 +29,7 @@ class TextScreen {
   void SetCursor(int row, int column);
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
-  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+  void SetCursorVisible(bool visible);
   bool CursorVisible() const { return cursorVisible_; }
 
   // Rows top to bottom, both included; kept inside 1-25.
@@ -53,10 +53,13 @@ class TextScreen {
   int BellCount() const { return bells_; }
   void Bell() { ++bells_; }
 
-  // Bumped on every change, so a renderer can skip an unchanged screen.
+  // Bumped on every change of a cell, the cursor or its visibility, so a renderer can skip an
+  // unchanged screen.
   uint64_t Generation() const { return generation_; }
 
  private:
+  void LineFeed();
+
   std::array<Cell, kRows * kColumns> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

@@ -1,0 +1,226 @@
+#include "platform/ansi_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <span>
+
+namespace platform {
+
+int CsiSequence::Parameter(size_t index, int minimum, int defaultValue) const {
+  if (index >= count_ || values_[index] < 0) return defaultValue;
+  return std::max(values_[index], minimum);
+}
+
+void CsiSequence::Clear() {
+  finalByte = 0;
+  privateMarker = 0;
+  intermediate = 0;
+  count_ = 0;
+  dropping_ = false;
+}
+
+void CsiSequence::AddDigit(uint8_t digit) {
+  if (count_ == 0) values_[count_++] = -1;
+  if (dropping_) return;
+  int& value = values_[count_ - 1];
+  value = std::min(std::max(value, 0) * 10 + (digit - '0'), kMaxParameterValue);
+}
+
+void CsiSequence::NextParameter() {
+  if (count_ == 0) values_[count_++] = -1;
+  if (count_ < kMaxParameters) {
+    values_[count_++] = -1;
+  } else {
+    dropping_ = true;
+  }
+}
+
+namespace {
+
+using State = AnsiParser::State;
+
+enum class Action : uint8_t {
+  kNone,
+  kPrint,
+  kExecute,
+  kClear,
+  kParameter,
+  kMarker,
+  kIntermediate,
+  kDispatch,
+};
+
+struct Transition {
+  uint8_t first;
+  uint8_t last;
+  Action action;
+  State next;
+};
+
+// In every state: control bytes act at once, ESC starts a new sequence, a byte above 127 ends
+// a broken sequence and shows as a glyph.
+constexpr Transition kGround[] = {
+    {0x20, 0x7f, Action::kPrint, State::kGround},   {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kGround}, {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kGround},
+};
+
+// ANSI.SYS knows only ESC "["; any other escape sequence (ESC, intermediates 0x20-0x2F, a
+// final byte) is swallowed whole.
+constexpr Transition kEscape[] = {
+    {0x5b, 0x5b, Action::kNone, State::kCsiEntry},
+    {0x20, 0x2f, Action::kNone, State::kEscapeIntermediate},
+    {0x30, 0x5a, Action::kNone, State::kGround},
+    {0x5c, 0x7e, Action::kNone, State::kGround},
+    {0x7f, 0x7f, Action::kNone, State::kEscape},
+    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kEscape},
+    {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kEscape},
+};
+
+constexpr Transition kEscapeIntermediate[] = {
+    {0x20, 0x2f, Action::kNone, State::kEscapeIntermediate},
+    {0x30, 0x7e, Action::kNone, State::kGround},
+    {0x7f, 0x7f, Action::kNone, State::kEscapeIntermediate},
+    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kEscapeIntermediate},
+    {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kEscapeIntermediate},
+};
+
+constexpr Transition kCsiEntry[] = {
+    {0x30, 0x39, Action::kParameter, State::kCsiParameter},
+    {0x3b, 0x3b, Action::kParameter, State::kCsiParameter},
+    {0x40, 0x7e, Action::kDispatch, State::kGround},
+    {0x3c, 0x3f, Action::kMarker, State::kCsiParameter},
+    {0x3a, 0x3a, Action::kNone, State::kCsiIgnore},
+    {0x20, 0x2f, Action::kIntermediate, State::kCsiIntermediate},
+    {0x7f, 0x7f, Action::kNone, State::kCsiEntry},
+    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kCsiEntry},
+    {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kCsiEntry},
+};
+
+constexpr Transition kCsiParameter[] = {
+    {0x30, 0x39, Action::kParameter, State::kCsiParameter},
+    {0x3b, 0x3b, Action::kParameter, State::kCsiParameter},
+    {0x40, 0x7e, Action::kDispatch, State::kGround},
+    {0x3a, 0x3a, Action::kNone, State::kCsiIgnore},
+    {0x3c, 0x3f, Action::kNone, State::kCsiIgnore},
+    {0x20, 0x2f, Action::kIntermediate, State::kCsiIntermediate},
+    {0x7f, 0x7f, Action::kNone, State::kCsiParameter},
+    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kCsiParameter},
+    {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kCsiParameter},
+};
+
+constexpr Transition kCsiIntermediate[] = {
+    {0x20, 0x2f, Action::kIntermediate, State::kCsiIntermediate},
+    {0x40, 0x7e, Action::kDispatch, State::kGround},
+    {0x30, 0x3f, Action::kNone, State::kCsiIgnore},
+    {0x7f, 0x7f, Action::kNone, State::kCsiIntermediate},
+    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kCsiIntermediate},
+    {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kCsiIntermediate},
+};
+
+// A malformed sequence: everything up to its final byte is dropped.
+constexpr Transition kCsiIgnore[] = {
+    {0x20, 0x3f, Action::kNone, State::kCsiIgnore},    {0x40, 0x7e, Action::kNone, State::kGround},
+    {0x7f, 0x7f, Action::kNone, State::kCsiIgnore},    {0x80, 0xff, Action::kPrint, State::kGround},
+    {0x00, 0x1a, Action::kExecute, State::kCsiIgnore}, {0x1b, 0x1b, Action::kClear, State::kEscape},
+    {0x1c, 0x1f, Action::kExecute, State::kCsiIgnore},
+};
+
+// In the order of AnsiParser::State.
+constexpr std::span<const Transition> kTables[] = {
+    kGround, kEscape, kEscapeIntermediate, kCsiEntry, kCsiParameter, kCsiIntermediate, kCsiIgnore,
+};
+constexpr size_t kStateCount = std::size(kTables);
+static_assert(kStateCount == static_cast<size_t>(State::kCsiIgnore) + 1);
+
+constexpr bool CoversEveryByteOnce(std::span<const Transition> table) {
+  for (int byte = 0; byte < 256; ++byte) {
+    int matches = 0;
+    for (const Transition& row : table) matches += byte >= row.first && byte <= row.last;
+    if (matches != 1) return false;
+  }
+  return true;
+}
+
+constexpr bool AllTablesComplete() {
+  for (auto table : kTables) {
+    if (!CoversEveryByteOnce(table)) return false;
+  }
+  return true;
+}
+static_assert(AllTablesComplete(), "each state must handle every byte exactly once");
+
+struct Step {
+  Action action = Action::kNone;
+  State next = State::kGround;
+};
+
+// The tables unrolled into one step per state and byte, so that a byte costs one look-up.
+constexpr auto kSteps = [] {
+  std::array<std::array<Step, 256>, kStateCount> steps{};
+  for (size_t state = 0; state < kStateCount; ++state) {
+    for (const Transition& row : kTables[state]) {
+      for (int byte = row.first; byte <= row.last; ++byte)
+        steps[state][byte] = {row.action, row.next};
+    }
+  }
+  return steps;
+}();
+
+}  // namespace
+
+void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    const Step& row = kSteps[static_cast<size_t>(state_)][byte];
+    switch (row.action) {
+      case Action::kNone:
+        break;
+      case Action::kPrint:
+        sink.Print(byte);
+        break;
+      case Action::kExecute:
+        sink.Execute(byte);
+        break;
+      case Action::kClear:
+        sequence_.Clear();
+        break;
+      case Action::kParameter:
+        if (byte == ';') {
+          sequence_.NextParameter();
+        } else {
+          sequence_.AddDigit(byte);
+        }
+        break;
+      case Action::kMarker:
+        sequence_.privateMarker = byte;
+        break;
+      case Action::kIntermediate:
+        sequence_.intermediate = byte;
+        break;
+      case Action::kDispatch:
+        sequence_.finalByte = byte;
+        sink.CsiDispatch(sequence_);
+        break;
+    }
+    state_ = row.next;
+  }
+}
+
+void AnsiParser::Reset() {
+  state_ = State::kGround;
+  sequence_.Clear();
+}
+
+}  // namespace platform
