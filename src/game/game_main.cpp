@@ -1,3 +1,154 @@
 #include "game/game_main.h"
 
-int GameMain(int, char**) { return 0; }
+#include <cctype>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "door/clock_time.h"
+#include "door/door_start_up.h"
+#include "door/get_input.h"
+#include "door/local_console.h"
+#include "door/run_time_fault.h"
+#include "door/session_end.h"
+#include "door/show_top_ten.h"
+#include "door/terminal_detection.h"
+#include "dropfile/session_record.h"
+#include "game/question_set.h"
+#include "game/score_file.h"
+#include "platform/local_display.h"
+#include "platform/serial_port.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/show_file.h"
+
+namespace {
+
+constexpr std::string_view kTitleLine =
+    "`T`*`avolian` `T`*`rivia` *}v}{1{*}.}{9{ *}- Compiled 02/07/94}";
+constexpr std::string_view kMenuPrompt = "}C}hoose `1`, |2|, @3@, {H{, or ^Q^ to }Q}*}uit}: ";
+
+int16_t savedGraphicsMode = 0;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void ExitToBbs() {
+  ClearScreen(0);
+  Session().graphicsMode = savedGraphicsMode;
+  EndSession("N");
+}
+
+void QuitGame() {
+  ShowFile("Q.DAT", 0);
+  Pause(1);
+  ClearScreen(0);
+  AddScore(TotalScore());
+  ShowTopTen("N");
+  ClearScreen(0);
+  PrintText("*}Returning you to} " + Session().bbsName + " *}....}", 10, 0, 0, 0, 1, 1, 0, 0, 0,
+            1);
+  Pause(1);
+  ExitToBbs();
+}
+
+void PlaySet(const char* introduction, const char* questions) {
+  ShowFile(introduction, 0);
+  Pause(1);
+  PlayQuestionSet(questions);
+}
+
+void MainMenu() {
+  ShowFile("MENU.DAT", 0);
+  GetInput(1, 160, 15, 0, 1, kMenuPrompt, 7, 0, 19, 3, 0);
+  std::string menuChoice = Upper(Session().inputText);
+  if (menuChoice == "1") {
+    PlaySet("1.DAT", "QUEST1.DAT");
+  } else if (menuChoice == "2") {
+    PlaySet("2.DAT", "QUEST2.DAT");
+  } else if (menuChoice == "3") {
+    PlaySet("3.DAT", "QUEST3.DAT");
+  } else if (menuChoice == "H") {
+    ShowFile("H.DAT", 0);
+    Pause(1);
+    ShowFile("HELP.DAT", 1);
+  } else if (menuChoice == "Q") {
+    QuitGame();
+  } else {
+    PrintText("is an Invalid selection!", 12, 0, 0, 1, 19, 36, 0, 0, 0, 1);
+    Pause(2);
+    ClearToEndOfLine(19, 36, 0);
+  }
+}
+
+// The caller must have ANSI, and colour once asked.
+void RequireAnsiAndColour() {
+  SessionRecord& session = Session();
+  if (session.ansiDetected != -1) {
+    ClearScreen(0);
+    PrintText("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 1);
+    PrintText("Returning you to the Quorvath BBS", 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
+    Pause(3);
+    EndSession("Y");
+  }
+  savedGraphicsMode = session.graphicsMode;
+  if (session.graphicsMode == 0) {
+    PrintText("You will need to be in Color Mode to play this game.", 15, 0, 0, 1, 10, 1, 1, 1,
+              0, 1);
+    PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0,
+              1, 0, 1);
+    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    if (Upper(session.inputText) == "N") EndSession("Y");
+    session.graphicsMode = -1;
+  }
+}
+
+[[noreturn]] void RunGame() {
+  DoorStartUp();
+  CloseConfigurationFile();
+  DetectTerminal();
+  ClearScreen(0);
+  PrintText(kTitleLine, 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
+  PressEnter();
+  ClearScreen(0);
+  ShowFile("OPEN.DAT", 1);
+  ClearScreen(0);
+  RequireAnsiAndColour();
+  for (;;) MainMenu();
+}
+
+}  // namespace
+
+int GameMain(int argc, char** argv) {
+  SessionRecord& session = Session();
+  session.programTitle = "TAVOLIAN TRIVIA";
+  session.programShortName = "TAVOLI";
+  session.programVersion = " 1.9";
+  TotalScore() = 0;
+  SetProgramArguments(argc, argv);
+  platform::InstallHangupHandlers();
+
+  int exitCode = 0;
+  std::string consoleError;
+  if (!OpenSysopConsole(consoleError)) {
+    std::fprintf(stderr, "%s\n", consoleError.c_str());
+    return 1;
+  }
+  try {
+    try {
+      RunGame();
+    } catch (const RunTimeFault& fault) {
+      ReportError(fault.errorNumber, fault.checkpoint);
+    } catch (const std::bad_alloc&) {
+      ReportError(7, 0);
+    }
+  } catch (const ProgramExit& end) {
+    exitCode = end.exitCode;
+  }
+  platform::Display().Refresh();
+  platform::CloseLocalDisplay();
+  platform::RestorePortModes();
+  return exitCode;
+}

@@ -18,6 +18,8 @@ class LocalDisplay {
   virtual std::string ReadKey() = 0;
   // A descriptor that becomes readable when a key waits, or -1.
   virtual int KeyboardFd() const = 0;
+  // The descriptor the terminal is written through (the sysop's shell runs on it), or -1.
+  virtual int TerminalOutputFd() const { return -1; }
   // Hands the terminal over (for the sysop's shell) and takes it back, repainting everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;

@@ -1,0 +1,307 @@
+#include "door/door_start_up.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "door/clock_time.h"
+#include "door/run_time_fault.h"
+#include "door/session_end.h"
+#include "door/supervision.h"
+#include "dropfile/drop_files.h"
+#include "dropfile/session_record.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/serial_port.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/status_line.h"
+
+namespace {
+
+std::string commandLineText;
+
+// The configuration file, held open from start-up until the game closes it.
+struct ConfigurationFile {
+  std::vector<std::string> lines;
+  size_t next = 0;
+  bool open = false;
+};
+ConfigurationFile configuration;
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The decimal number at the start of text, rounded; 0 when it does not begin with a digit.
+int16_t LeadingValue(std::string_view text) {
+  char* end = nullptr;
+  std::string copy(text);
+  double value = std::strtod(copy.c_str(), &end);
+  if (end == copy.c_str() || !std::isfinite(value)) return 0;
+  return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The clock's hh:mm and today's date as six digits, mmddyy.
+std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
+
+std::string SixDigitDate() {
+  std::string date = ClockDateText();  // mm-dd-yyyy
+  return date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+}
+
+void LocalBell() { platform::Screen().Bell(); }
+
+void ShowLocalLines(const std::vector<std::string>& lines) {
+  LocalBell();
+  WriteLocal(0, 0, "\r\n");
+  for (const std::string& line : lines) WriteLocal(0, 0, line + "\r\n");
+}
+
+[[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
+
+void FillLocalSession() {
+  SessionRecord& session = Session();
+  session.userName = "SysOp";
+  session.firstName = "SysOp";
+  session.minutesAtEntry = 999;
+  session.timesOn = 1;
+  session.bbsName = "Local";
+  session.comPort = 1;
+  session.isSysop = 1;
+  session.localMode = 1;
+  session.nodeNumber = 1;
+  session.screenDisplay = -1;
+  session.logonTimeText = ClockHoursMinutes();
+  session.logonMinute = MinuteOfDay(session.logonTimeText);
+  session.lastCallDate = SixDigitDate();
+  session.connectSpeed = "LOCAL";
+  session.portSpeed = "LOCAL";
+  session.ansiDetected = -1;
+  session.graphicsMode = -1;
+}
+
+void ReadConfigurationFile() {
+  SessionRecord& session = Session();
+  std::optional<std::string> contents = platform::ReadWholeFile(session.commandLine);
+  if (!contents) Fault(kFileNotFound, 10);
+  configuration.lines = platform::SplitLines(*contents);
+  configuration.next = 0;
+  configuration.open = true;
+  if (configuration.lines.size() < 4) Fault(kInputPastEnd, 10);
+
+  std::string dropFilePath = Upper(Trimmed(ReadConfigurationLine()));
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+    std::string placeholder = "%" + std::string(name) + "%";
+    size_t at = dropFilePath.find(placeholder);
+    if (at != std::string::npos) {
+      dropFilePath.replace(at, placeholder.size(), EnvironmentValue(name));
+    }
+  }
+  session.dropFilePath = dropFilePath;
+  session.bbsName = Trimmed(ReadConfigurationLine());
+  session.sysopFirstName = Trimmed(ReadConfigurationLine());
+  session.sysopLastName = Trimmed(ReadConfigurationLine());
+  session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
+}
+
+void ReadGtUserSettings() {
+  SessionRecord& session = Session();
+  if (!ConfigurationAtEnd()) {
+    session.comPortText = Trimmed(ReadConfigurationLine());
+    session.comPort = LeadingValue(session.comPortText);
+    if (!ConfigurationAtEnd()) session.nodeNumber = LeadingValue(Trimmed(ReadConfigurationLine()));
+  }
+  if (session.comPort < 1) session.comPort = 1;
+  if (session.nodeNumber < 1) session.nodeNumber = 1;
+}
+
+void ReadUserInfoWithDoorSys() {
+  SessionRecord& session = Session();
+  session.savedDropFilePath = session.dropFilePath;
+  session.dropFilePath = session.dropFilePath.substr(0, session.dropFilePath.size() - 12) + "DOOR.SYS";
+  ReadDoorSys();
+  session.dropFilePath = session.savedDropFilePath;
+  ReadUserInfo();
+}
+
+void ReadDropFile() {
+  const std::string& path = Session().dropFilePath;
+  std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
+  if (EndsWith(path, "PCBOARD.SYS")) {
+    ReadPcboardSys();
+  } else if (EndsWith(path, "USERS.SYS")) {
+    ReadUsersSys();
+  } else if (EndsWith(path, "DOOR.SYS")) {
+    ReadDoorSys();
+  } else if (EndsWith(path, "CALLINFO.BBS")) {
+    ReadCallInfo();
+  } else if (last12.find("DORINFO") != std::string::npos) {
+    ReadDorinfo();
+  } else if (EndsWith(path, "SFDOORS.DAT")) {
+    ReadSfDoors();
+  } else if (EndsWith(path, "USERINFO.DAT")) {
+    ReadUserInfoWithDoorSys();
+  } else if (EndsWith(path, "GTUSER.BBS")) {
+    ReadGtUserSettings();
+    ReadGtUser();
+  } else if (EndsWith(path, "TRIBBS.SYS")) {
+    ReadTriBbs();
+  } else {
+    ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
+                    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+    Pause(3);
+    EndProgram();
+  }
+}
+
+void ReadCommandLine(bool& localSession) {
+  SessionRecord& session = Session();
+  const std::string& whole = commandLineText;
+  size_t blank = whole.find(' ');
+  std::string path = whole.substr(0, blank);
+  std::string options = blank == std::string::npos ? "" : Upper(whole.substr(blank + 1));
+
+  if (options.find_first_of("/*") != std::string::npos) {
+    if (options.find("%IRQ%") != std::string::npos) {
+      session.irqNumber = LeadingValue(EnvironmentValue("IRQ"));
+    } else {
+      size_t slash = options.find('/');
+      size_t from = slash == std::string::npos ? 0 : slash + 1;
+      session.irqNumber = LeadingValue(options.substr(from, 2));
+    }
+  }
+  if (options.find("/FD") != std::string::npos) session.useFossil = 1;
+  session.commandLine = path;
+  localSession = Upper(path) == "LOCAL" || options.find("LOCAL") != std::string::npos;
+}
+
+void OpenPort() {
+  SessionRecord& session = Session();
+  if (session.useFossil == 1) {
+    platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
+    if (session.fossilStatus != platform::kFossilAnswered) {
+      ClearScreen(0);
+      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      Pause(5);
+      EndSession("Y");
+    }
+  } else {
+    platform::PortOpen(session.comPort, session.irqNumber, 0, 0, 0, 3, 0);
+  }
+  ArmCarrierLoss();
+}
+
+}  // namespace
+
+void SetProgramArguments(int argc, char** argv) {
+  commandLineText.clear();
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLineText += ' ';
+    commandLineText += argv[i];
+  }
+  size_t start = commandLineText.find_first_not_of(' ');
+  commandLineText = start == std::string::npos ? "" : commandLineText.substr(start);
+}
+
+const std::string& ProgramCommandLine() { return commandLineText; }
+
+bool ConfigurationAtEnd() { return configuration.next >= configuration.lines.size(); }
+
+std::string ReadConfigurationLine() {
+  if (ConfigurationAtEnd()) Fault(kInputPastEnd, 10);
+  return configuration.lines[configuration.next++];
+}
+
+void CloseConfigurationFile() { configuration = ConfigurationFile{}; }
+
+int16_t FileExists(std::string_view name) {
+  size_t end = name.find('\0');
+  name = name.substr(0, std::min<size_t>(end == std::string_view::npos ? name.size() : end, 79));
+  return platform::DosFileExists(name) ? -1 : 0;
+}
+
+void DosVersion(int16_t& major, int16_t& minor) {
+  major = 5;
+  minor = 0;
+}
+
+void DoorStartUp() {
+  SessionRecord& session = Session();
+  int16_t major = 0;
+  int16_t minor = 0;
+  DosVersion(major, minor);
+  if (major < 3) {
+    ShowLocalLines({"This program requires the use of DOS 3.x and above!!"});
+    LocalBell();
+    Pause(3);
+    EndSession("N");
+  }
+
+  session.minutesAdjust = 0;
+  session.crlf = "\r\n";
+  session.escapeChar = "\x1b";
+  session.blankChar = " ";
+  session.backspaceChar = "\b";
+  session.startMinute = ClockMinuteOfDay();
+  session.lastKeyTime = SecondsSinceMidnight();
+  session.arrowKeysMode = 0;
+  session.exitOnCarrierLoss = 1;
+  session.carrierLost = 0;
+  session.cursorRow = 1;
+  session.cursorColumn = 1;
+
+  bool localSession = false;
+  ReadCommandLine(localSession);
+  if (localSession) {
+    FillLocalSession();
+  } else {
+    session.commandLine = Trimmed(session.commandLine);
+    if (session.commandLine.empty()) {
+      platform::Screen().ClearRows(1, 25, 0x07);
+      LocalBell();
+      int16_t attribute = 0;
+      MakeAttribute(31, 4, attribute);
+      DrawBigText("ERROR!", "#", 8, 20, attribute);
+      platform::Screen().SetAttribute(0x07);
+      WriteLocal(20, 20, "No Configuration file has been specified!");
+      Pause(3);
+      EndProgram();
+    }
+    ReadConfigurationFile();
+    ReadDropFile();
+  }
+
+  if (session.firstName.empty()) {
+    size_t blank = session.userName.find(' ');
+    if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
+  }
+  session.localMode = session.connectSpeed == "LOCAL" ? 1 : 0;
+
+  DrawStatusLine();
+  session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
+  session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
+  if (session.localMode != 1) OpenPort();
+}

@@ -1,0 +1,250 @@
+#include "door/get_input.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/clock_time.h"
+#include "door/supervision.h"
+#include "door/sysop_keys.h"
+#include "dropfile/session_record.h"
+#include "platform/input_wait.h"
+#include "platform/local_display.h"
+#include "platform/serial_port.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/status_line.h"
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(100);
+constexpr size_t kMostWrappedLines = 20;
+
+constexpr int16_t kCursorUp = 18432;
+constexpr int16_t kCursorDown = 20480;
+constexpr int16_t kCursorLeft = 19200;
+constexpr int16_t kCursorRight = 19712;
+
+// The state of one call; chat calls GetInput from inside GetInput, so each call has its own.
+struct InputCall {
+  int16_t maxLength;
+  int16_t inputForeground;
+  int16_t inputBackground;
+  int16_t autoReturn;
+  int16_t echo;
+  int16_t startColumn = 0;
+  std::vector<std::string> wrappedLines;
+  size_t wrappedLength = 0;
+};
+
+uint8_t FirstByte(const std::string& key) {
+  return key.empty() ? 0 : static_cast<uint8_t>(key[0]);
+}
+
+std::string ArrowWord(int16_t code) {
+  switch (code) {
+    case kCursorUp: case 'H': return "UP";
+    case kCursorDown: case 'P': return "DOWN";
+    case kCursorLeft: case 'K': return "LEFT";
+    case kCursorRight: case 'M': return "RIGHT";
+    default: return "";
+  }
+}
+
+// Moves the output counters back one cell as the local backspace does, for a session whose
+// local display is off, so that the caller's cursor stays where the text ends.
+void StepCountersBack(SessionRecord& session) {
+  if (session.cursorColumn > 1) {
+    --session.cursorColumn;
+  } else if (session.cursorRow > 1) {
+    --session.cursorRow;
+    session.cursorColumn = 80;
+  }
+}
+
+void Backspace(InputCall& call) {
+  SessionRecord& session = Session();
+  if (!session.inputText.empty()) {
+    if (session.screenDisplay == -1) {
+      LocalBackspace(session.cursorRow, session.cursorColumn);
+    } else {
+      StepCountersBack(session);
+    }
+    if (session.localMode == 0) SendToCaller("\b \b");
+    session.inputText.pop_back();
+    platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
+  }
+  if (session.inputText.empty() && !call.wrappedLines.empty()) {
+    session.inputText = call.wrappedLines.back();
+    size_t length = session.inputText.size();
+    session.cursorColumn = static_cast<int16_t>(
+        call.wrappedLines.size() == 1 ? length + call.startColumn : length + 1);
+    --session.cursorRow;
+    PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+    call.wrappedLines.pop_back();
+    call.wrappedLength -= length;
+  }
+}
+
+// Carries the last word to the next row when the text reaches the right edge. Gives false when
+// the line holds as many wrapped rows as a call keeps, so that the input ends there.
+bool WrapWord(InputCall& call) {
+  SessionRecord& session = Session();
+  if (session.cursorColumn < 80) return true;
+  size_t blank = session.inputText.rfind(' ');
+  if (blank == std::string::npos) return true;
+  if (call.wrappedLines.size() == kMostWrappedLines) return false;
+  std::string carried = session.inputText.substr(blank + 1);
+  std::string line = session.inputText.substr(0, blank + 1);
+  call.wrappedLines.push_back(line);
+  call.wrappedLength += line.size();
+  session.cursorColumn = static_cast<int16_t>(session.cursorColumn -
+                                              static_cast<int>(session.inputText.size()) +
+                                              static_cast<int>(blank) + 1);
+  session.literalNextPrint = 1;
+  PrintText(std::string(carried.size(), ' '), call.inputForeground, call.inputBackground, 0, 0,
+            session.cursorRow, session.cursorColumn, 1, 0, 0, 0);
+  session.literalNextPrint = 1;
+  PrintText(carried, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+  session.inputText = carried;
+  return true;
+}
+
+void EndInput(InputCall& call) {
+  SessionRecord& session = Session();
+  if (session.noFinalNewLine == 1) {
+    session.noFinalNewLine = 0;
+  } else {
+    NewLine(1);
+  }
+  std::string joined;
+  for (const std::string& line : call.wrappedLines) joined += line;
+  session.inputText = joined + session.inputText;
+}
+
+enum class TurnResult { kGoOn, kEnd, kReturn };
+
+// Takes a printable key into the line. Gives kEnd when the line is complete.
+TurnResult TakeCharacter(InputCall& call, const std::string& localKey,
+                         const std::string& remoteKey, int32_t now) {
+  SessionRecord& session = Session();
+  if (session.allowHighAscii == 0 && (FirstByte(remoteKey) > 127 || FirstByte(localKey) > 127)) {
+    return TurnResult::kGoOn;
+  }
+  session.lastKeyTime = now;
+  size_t length = session.inputText.size() + call.wrappedLength;
+  if (call.maxLength > 0 && call.autoReturn == 0 &&
+      length == static_cast<size_t>(call.maxLength)) {
+    PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+    return TurnResult::kGoOn;
+  }
+  std::string character = FirstByte(localKey) > 31 ? localKey.substr(0, 1) : remoteKey;
+  if (call.echo == 1) {
+    session.literalNextPrint = 1;
+    PrintText(character, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  session.inputText += character;
+  if (!WrapWord(call)) return TurnResult::kEnd;
+  length = session.inputText.size() + call.wrappedLength;
+  if (call.maxLength > 0 && call.autoReturn == 1 &&
+      length >= static_cast<size_t>(call.maxLength)) {
+    return TurnResult::kEnd;
+  }
+  return TurnResult::kGoOn;
+}
+
+TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
+  SessionRecord& session = Session();
+  CheckTime(session.lastKeyTime);
+
+  int32_t now = SecondsSinceMidnight();
+  if (now % 30 == 0) {
+    if (!statusDrawn) DrawStatusLine();
+    statusDrawn = true;
+  } else {
+    statusDrawn = false;
+  }
+
+  std::string remoteKey;
+  int16_t remoteCode = 0;
+  if (session.localMode == 0) {
+    if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
+    int16_t byte = platform::PortReadByte();
+    if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
+    if (session.useFossil == 1 && remoteKey == "*") remoteKey.clear();
+    if (!remoteKey.empty()) {
+      DecodeKey(remoteKey);
+      remoteCode = session.keyCode;
+    }
+  }
+  if (session.exitOnCarrierLoss == 0 && session.carrierLost == 1) return TurnResult::kReturn;
+
+  std::string localKey = platform::Display().ReadKey();
+  keySeen = !remoteKey.empty() || !localKey.empty();
+
+  if (session.arrowKeysMode == 1 && !ArrowWord(remoteCode).empty()) {
+    session.inputText = ArrowWord(remoteCode);
+    return TurnResult::kEnd;
+  }
+  if (remoteKey == "\b" || localKey == "\b") {
+    Backspace(call);
+  } else if (remoteKey == "\r" || localKey == "\r") {
+    return TurnResult::kEnd;
+  } else if (FirstByte(remoteKey) > 31 || FirstByte(localKey) > 31) {
+    if (TakeCharacter(call, localKey, remoteKey, now) == TurnResult::kEnd) return TurnResult::kEnd;
+  }
+
+  if (!localKey.empty()) {
+    session.lastKeyTime = now;
+    DecodeKey(localKey);
+    if (session.arrowKeysMode == 1 && !ArrowWord(session.keyCode).empty() &&
+        localKey[0] == '\0') {
+      session.inputText = ArrowWord(session.keyCode);
+      return TurnResult::kEnd;
+    }
+    if (HandleSysopKey() == SysopKeyResult::kEndInput) return TurnResult::kReturn;
+  }
+  return TurnResult::kGoOn;
+}
+
+}  // namespace
+
+void DecodeKey(std::string_view key) {
+  uint8_t low = key.size() > 0 ? static_cast<uint8_t>(key[0]) : 0;
+  uint8_t high = key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0;
+  Session().keyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
+void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground,
+              int16_t inputBackground, int16_t autoReturn, std::string_view prompt,
+              int16_t promptForeground, int16_t promptBackground, int16_t promptRow,
+              int16_t promptColumn, int16_t echo) {
+  SessionRecord& session = Session();
+  platform::Screen().SetCursorVisible(true);
+  session.inputText.clear();
+  session.lastKeyTime = SecondsSinceMidnight();
+  int32_t startTime = SecondsSinceMidnight();
+  InputCall call{maxLength, inputForeground, inputBackground, autoReturn, echo};
+  call.startColumn = session.cursorColumn;
+  bool statusDrawn = false;
+
+  PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
+  int32_t timeout = std::abs(timeoutSeconds);
+  for (;;) {
+    bool keySeen = false;
+    TurnResult result = Turn(call, statusDrawn, keySeen);
+    if (result == TurnResult::kReturn) return;
+    if (result == TurnResult::kEnd) {
+      EndInput(call);
+      return;
+    }
+    if (timeout != 0 && SecondsBetween(startTime, SecondsSinceMidnight()) > timeout) {
+      session.inputText = "-1";
+      return;
+    }
+    platform::Display().Refresh();
+    if (!keySeen) platform::WaitForInput(kTick);
+  }
+}

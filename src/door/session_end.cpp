@@ -1,0 +1,197 @@
+#include "door/session_end.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "door/clock_time.h"
+#include "door/door_start_up.h"
+#include "door/run_time_fault.h"
+#include "door/supervision.h"
+#include "dropfile/drop_files.h"
+#include "dropfile/session_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/local_display.h"
+#include "platform/serial_port.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/status_line.h"
+
+namespace {
+
+constexpr std::string_view kErrorLog = "VELKOR.ERR";
+
+int exitCode = 0;
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Half way between two whole numbers goes to the even one, as the PC's rounding does.
+int Indent(std::string_view upperText) {
+  size_t length = std::min<size_t>(upperText.size(), 78);
+  return static_cast<int>(std::nearbyint((80.0 - static_cast<double>(length)) / 2.0));
+}
+
+void AppendLogLine(const std::string& line) {
+  platform::AppendToFile(kErrorLog, line + "\r\n");
+}
+
+std::string LogStamp() { return " ON " + ClockDateText() + " AT " + ClockTimeText(); }
+
+// A line of the goodbye: centred with markup on an ANSI terminal, indented by hand otherwise.
+void PrintGoodbyeLine(const std::string& markupText, const std::string& upperText,
+                      int16_t foreground, int16_t newLine) {
+  if (Session().ansiDetected == -1) {
+    PrintText(markupText, foreground, 0, 0, 0, 0, 0, newLine, 1, 0, 1);
+  } else {
+    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText, foreground,
+              0, 0, 0, 0, 0, newLine, 0, 0, 1);
+  }
+}
+
+void SayGoodbye() {
+  SessionRecord& session = Session();
+  NewLine(1);
+  PrintGoodbyeLine("Thank you for using ^" + session.programTitle + "^",
+                   "Thank YOU FOR USING " + session.programTitle, 14, 1);
+  NewLine(1);
+  std::string board = Trimmed(session.bbsName);
+  PrintGoodbyeLine("Please wait while |" + board + "| reloads.",
+                   "PLEASE WAIT WHILE " + board + " RELOADS.", 11, 0);
+  PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+}
+
+// The big "ERROR!" on the local screen with a line of text under it.
+void ShowLocalError(std::string_view message) {
+  platform::Screen().Bell();
+  platform::Screen().ClearRows(1, 25, 0x07);
+  int16_t attribute = 0;
+  MakeAttribute(31, 4, attribute);
+  DrawBigText("ERROR!", "#", 8, 20, attribute);
+  platform::Screen().SetAttribute(0x07);
+  WriteLocal(20, 20, message);
+}
+
+void LogOff() {
+  SessionRecord& session = Session();
+  SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
+  NewLine(1);
+  PrintText("Minutes Used:" + SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLine(1);
+  PrintText("Thanks for calling, " + session.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  if (session.localMode == 0) {
+    DisarmCarrierLoss();
+    Pause(2);
+    platform::PortSetDtr(0);
+    Pause(2);
+    platform::PortSetDtr(1);
+    Pause(2);
+    platform::PortSendText("ATH1\r\n");
+    Pause(2);
+  }
+}
+
+}  // namespace
+
+std::string SignedNumber(int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
+std::string NumberStyle(int32_t value) { return SignedNumber(value) + " "; }
+
+std::string ErrorText(int16_t errorNumber) {
+  switch (errorNumber) {
+    case 1: return "NEXT without FOR";
+    case 2: return "Syntax Error";
+    case 3: return "RETURN without GOSUB";
+    case 4: return "Out of DATA";
+    case 5: return "Illegal Function Call";
+    case 6: return "Overflow";
+    case 7: return "Out of Memory";
+    case 9: return "Subscript out of range";
+    case 10: return "Duplicate Definition";
+    case 11: return "Division by Zero";
+    case 13: return "Type Mismatch";
+    case 14: return "Out of String Space";
+    case 24: return "Device Timeout";
+    case 26: return "FOR without NEXT";
+    case 29: return "WHILE without WEND";
+    case 30: return "WEND without WHILE";
+    case 50: return "FIELD overflow";
+    case 52: return "Bad File Number";
+    case 53: return "File not found";
+    case 54: return "Bad File Mode";
+    case 55: return "File already OPEN";
+    case 57: return "Device I/O Error";
+    case 58: return "File Already Exists";
+    case 61: return "Disk Full";
+    case 62: return "Input Past End";
+    case 63: return "Bad record number";
+    case 64: return "Bad file name";
+    case 68: return "Device unavailable";
+    case 70: return "Permission denied";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Undefined error";
+  }
+}
+
+void SetExitCode(int code) { exitCode = code; }
+
+int ExitCode() { return exitCode; }
+
+void EndSession(std::string_view goodbye) {
+  SessionRecord& session = Session();
+  std::string flag = Upper(goodbye);
+  CloseConfigurationFile();
+
+  bool commandLineLocal = Upper(ProgramCommandLine()).find("LOCAL") != std::string::npos;
+  if (commandLineLocal) {
+    NewLine(1);
+    PrintText("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  } else {
+    if (flag == "Y") SayGoodbye();
+    if (flag == "G") session.goodbyeRequested = 1;
+    if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
+    if (session.dropFileType != 5 && session.dropFileType != 9 && !WriteDropFile()) {
+      ShowLocalError("Error writing System File!!");
+      Pause(4);
+    }
+  }
+  if (session.goodbyeRequested == 1) LogOff();
+  if (session.lastErrorNumber != 0) {
+    AppendLogLine("Velkor: ERROR # " + NumberStyle(session.lastErrorNumber) + " AT LINE " +
+                  NumberStyle(session.lastErrorCheckpoint) + LogStamp());
+  }
+  if (session.localMode == 0) {
+    DisarmCarrierLoss();
+    platform::PortClose();
+  }
+  throw ProgramExit{exitCode};
+}
+
+void ReportError(int16_t errorNumber, int16_t checkpoint) {
+  ShowLocalError("");
+  platform::Screen().SetAttribute(0x8C);  // blinking light red
+  WriteLocal(20, 20, ErrorText(errorNumber));
+  platform::Screen().SetAttribute(0x0F);
+  WriteLocal(0, 0, "  Aborting.......\r\n");
+  platform::Display().Refresh();
+  for (int tick = 0; tick < 20; ++tick) {
+    if (!platform::Display().ReadKey().empty()) break;
+    platform::CurrentClock().Sleep(std::chrono::milliseconds(100));
+  }
+  AppendLogLine("Velkor: ERROR # " + NumberStyle(errorNumber) + " in Line" +
+                NumberStyle(checkpoint) + LogStamp());
+  throw ProgramExit{0};
+}

@@ -1,0 +1,117 @@
+#include "door/supervision.h"
+
+#include "door/clock_time.h"
+#include "door/session_end.h"
+#include "dropfile/session_record.h"
+#include "platform/serial_port.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+
+namespace {
+
+bool carrierLossArmed = false;
+bool handlingCarrierLoss = false;
+
+void RunArmedCarrierLoss() {
+  if (carrierLossArmed && !handlingCarrierLoss && platform::CarrierLossRaised()) {
+    HandleCarrierLoss();
+  }
+}
+
+bool InRefreshWindow(int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+// Re-opens the port exactly as the start-up opened it.
+void ReopenPort() {
+  SessionRecord& session = Session();
+  if (session.useFossil == 1) {
+    platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
+    if (session.fossilStatus != platform::kFossilAnswered) {
+      ClearScreen(0);
+      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      Pause(5);
+      EndSession("Y");
+    }
+  } else {
+    platform::PortOpen(session.comPort, session.irqNumber, 0, 0, 0, 3, 0);
+  }
+}
+
+void RefreshIdlePort() {
+  DisarmCarrierLoss();
+  platform::PortClose();
+  Pause(2);
+  ReopenPort();
+  if (platform::PortCarrierLost() == 0) {
+    ArmCarrierLoss();
+    Session().localMode = 0;
+  } else {
+    HandleCarrierLoss();
+  }
+}
+
+}  // namespace
+
+void ArmCarrierLoss() { carrierLossArmed = true; }
+
+void DisarmCarrierLoss() { carrierLossArmed = false; }
+
+void SendToCaller(std::string_view text) {
+  platform::PortSendText(text);
+  RunArmedCarrierLoss();
+}
+
+int16_t CallerInputReady() {
+  int16_t ready = platform::PortInputReady();
+  RunArmedCarrierLoss();
+  return ready;
+}
+
+void CheckTime(int32_t& lastKeyTime) {
+  SessionRecord& session = Session();
+  if (lastKeyTime < 1) lastKeyTime = SecondsSinceMidnight();
+  int32_t idle = SecondsBetween(lastKeyTime, SecondsSinceMidnight());
+  if (session.keyboardTimeoutSeconds < 60) session.keyboardTimeoutSeconds = 300;
+  int16_t timeout = session.keyboardTimeoutSeconds;
+
+  if (idle > timeout) {
+    NewLine(2);
+    PrintText("Keyboard timeout after" + SignedNumber(timeout / 60) + "." +
+                  std::to_string((timeout % 60) * 100 / 60) + " minutes . . .",
+              12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Pause(3);
+    EndSession("Y");
+  }
+  if (session.minutesLeft < 2) {
+    NewLine(1);
+    PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    EndSession("Y");
+  }
+  platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
+  if (InRefreshWindow(idle) && (session.localMode == 0 || session.connectSpeed != "LOCAL")) {
+    RefreshIdlePort();
+  }
+}
+
+void HandleCarrierLoss() {
+  if (handlingCarrierLoss) return;
+  handlingCarrierLoss = true;
+  SessionRecord& session = Session();
+  if (session.exitOnCarrierLoss == 0) {
+    session.carrierLost = 1;
+    session.localMode = 1;
+    platform::PortClose();
+    handlingCarrierLoss = false;
+    return;
+  }
+  if (session.screenDisplay == -1) {
+    ClearScreen(0);
+    platform::Screen().SetAttribute(0x0C);
+    WriteLocal(10, 20, "Carrier lost ...");
+    platform::Screen().SetAttribute(0x0B);
+    WriteLocal(0, 0, " Loading " + session.bbsName + "\r\n");
+  }
+  EndSession("N");
+}

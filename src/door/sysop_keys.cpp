@@ -1,0 +1,263 @@
+#include "door/sysop_keys.h"
+
+#include <string>
+
+#include "door/clock_time.h"
+#include "door/get_input.h"
+#include "door/session_end.h"
+#include "dropfile/session_record.h"
+#include "platform/local_display.h"
+#include "platform/shell.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/show_file.h"
+#include "screen/status_line.h"
+
+namespace {
+
+enum KeyCode : int16_t {
+  kEscape = 27,
+  kAltX = 11520,
+  kAltN = 12544,
+  kF3 = 15616,
+  kF4 = 15872,
+  kF5 = 16128,
+  kF7 = 16640,
+  kF8 = 16896,
+  kF9 = 17152,
+  kF10 = 17408,
+  kHome = 18176,
+  kCursorUp = 18432,
+  kPageUp = 18688,
+  kCursorLeft = 19200,
+  kCursorRight = 19712,
+  kCursorDown = 20480,
+  kPageDown = 20736,
+  kInsert = 20992,
+  kDelete = 21248,
+};
+
+// Where an interrupted prompt stood, so that a shell or a chat can give it back.
+struct InterruptedPrompt {
+  ScreenImage screen{};
+  int16_t row = 0;
+  int16_t column = 0;
+  std::string input;
+};
+
+InterruptedPrompt SavePrompt() {
+  SessionRecord& session = Session();
+  InterruptedPrompt saved;
+  SaveScreen(saved.screen, 0, 1);
+  saved.row = session.cursorRow;
+  saved.column = session.cursorColumn;
+  saved.input = session.inputText;
+  return saved;
+}
+
+void RestorePrompt(const InterruptedPrompt& saved) {
+  SessionRecord& session = Session();
+  RestoreScreen(saved.screen);
+  session.cursorRow = saved.row;
+  session.cursorColumn = saved.column;
+  PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+  session.inputText = saved.input;
+}
+
+int16_t Toggled(int16_t flag) { return flag == -1 ? 0 : -1; }
+
+void ShowToggle(int16_t& flag) {
+  flag = Toggled(flag);
+  Session().helpLineShown = 0;
+  ToggleHelpLine();
+}
+
+void AdjustMinutes(int16_t change) {
+  Session().minutesAdjust = static_cast<int16_t>(Session().minutesAdjust + change);
+  DrawStatusLine();
+}
+
+void AdjustLevel(int32_t change) {
+  Session().securityLevel += change;
+  DrawStatusLine();
+}
+
+void ToggleNextFlag(const char* mark) {
+  SessionRecord& session = Session();
+  session.sysopNextFlag = session.sysopNextFlag == mark ? " " : mark;
+  if (session.screenDisplay == -1) DrawStatusLine();
+}
+
+void ToggleDisplay() {
+  SessionRecord& session = Session();
+  platform::TextScreen& screen = platform::Screen();
+  if (session.screenDisplay == 0) {
+    session.screenDisplay = -1;
+    screen.SetScrollWindow(1, 25);
+    screen.ClearRows(24, 25, 0x70);
+    screen.SetAttribute(0x07);
+    screen.SetScrollWindow(1, 23);
+    screen.SetCursor(1, 1);
+    screen.SetCursorVisible(true);
+    DrawStatusLine();
+  } else {
+    session.screenDisplay = 0;
+    screen.SetScrollWindow(1, 25);
+    screen.SetAttribute(0x07);
+    screen.SetCursor(1, 1);
+    screen.SetCursorVisible(false);
+    screen.ClearRows(1, 25, 0x07);
+  }
+}
+
+int ChatMinutes(int16_t startMinute, int16_t endMinute) {
+  int minutes = endMinute - startMinute;
+  return minutes < 0 ? minutes + 1440 : minutes;
+}
+
+std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
+
+}  // namespace
+
+void RestoreScreen(const ScreenImage& screenImage) {
+  ClearScreen(0);
+  std::string run;
+  int16_t previousForeground = 0;
+  int16_t previousBackground = 0;
+  int16_t previousBlink = 0;
+  SplitAttribute(static_cast<int16_t>(screenImage[0] >> 8), previousForeground,
+                 previousBackground);
+  if (previousForeground > 15) previousForeground = static_cast<int16_t>(previousForeground - 16);
+  for (int cell = 0; cell < 1840; ++cell) {
+    int16_t foreground = 0;
+    int16_t background = 0;
+    SplitAttribute(static_cast<int16_t>(screenImage[static_cast<size_t>(cell)] >> 8), foreground,
+                   background);
+    int16_t blink = 0;
+    if (foreground > 15) {
+      foreground = static_cast<int16_t>(foreground - 16);
+      blink = 1;
+    }
+    char character = static_cast<char>(screenImage[static_cast<size_t>(cell)] & 0xFF);
+    if (foreground == previousForeground && background == previousBackground &&
+        blink == previousBlink) {
+      run += character;
+    } else {
+      PrintText(run, previousForeground, previousBackground, previousBlink, 0, 0, 0, 0, 0, 0, 0);
+      PrintText(std::string(1, character), foreground, background, blink, 0, 0, 0, 0, 0, 0, 0);
+      run.clear();
+    }
+    previousForeground = foreground;
+    previousBackground = background;
+    previousBlink = blink;
+    if (cell % 80 == 79) {
+      PrintText(run, foreground, background, blink, 0, 0, 0, cell < 1760 ? 1 : 0, 0, 0, 0);
+      run.clear();
+    }
+  }
+}
+
+void DosShell() {
+  SessionRecord& session = Session();
+  InterruptedPrompt saved = SavePrompt();
+  NewLine(1);
+  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLine(1);
+
+  platform::TextScreen& screen = platform::Screen();
+  screen.SetScrollWindow(1, 25);
+  screen.ClearRows(1, 25, 0x07);
+  platform::LocalDisplay& display = platform::Display();
+  display.Refresh();
+  display.Suspend();
+  std::string error;
+  bool ran = platform::RunShell(display.KeyboardFd(), display.TerminalOutputFd(), error);
+  display.Resume();
+  screen.ClearRows(1, 25, 0x07);
+  if (!ran) {
+    screen.SetCursor(1, 1);
+    WriteLocal(1, 1, error);
+    display.Refresh();
+    Pause(3);
+  }
+  session.lastKeyTime = SecondsSinceMidnight();
+
+  ClearScreen(0);
+  NewLine(2);
+  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter();
+  RestorePrompt(saved);
+}
+
+void SysopChat() {
+  SessionRecord& session = Session();
+  int16_t savedScreenDisplay = session.screenDisplay;
+  session.screenDisplay = -1;
+  InterruptedPrompt saved = SavePrompt();
+
+  ClearScreen(0);
+  PrintText("Sysop CHAT active at " + ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
+            session.cursorColumn, 1, 0, 0, 0);
+  int16_t chatStartMinute = ClockMinuteOfDay();
+  session.chatActive = 1;
+  session.cursorRow = 3;
+  session.cursorColumn = 1;
+  for (;;) {
+    platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
+    if (session.inputText == "\x1b") break;
+    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+  session.inputText.clear();
+  NewLine(2);
+  PrintText("Sysop CHAT ended at " + ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
+            session.cursorColumn, 1, 0, 0, 0);
+  int16_t chatEndMinute = ClockMinuteOfDay();
+  session.minutesAdjust =
+      static_cast<int16_t>(session.minutesAdjust - ChatMinutes(chatStartMinute, chatEndMinute));
+  DrawStatusLine();
+
+  session.chatActive = 0;
+  session.screenDisplay = savedScreenDisplay;
+  if (session.screenDisplay == 0) {
+    platform::Screen().SetAttribute(0x07);
+    platform::Screen().SetScrollWindow(1, 25);
+    platform::Screen().ClearRows(1, 25, 0x07);
+  }
+  PressEnter();
+  RestorePrompt(saved);
+}
+
+SysopKeyResult HandleSysopKey() {
+  SessionRecord& session = Session();
+  bool arrows = session.arrowKeysMode == 0;
+  bool pcboard = session.dropFileType == 1 || session.dropFileType == 2;
+  switch (session.keyCode) {
+    case kCursorUp: if (arrows) AdjustMinutes(-5); break;
+    case kCursorDown: if (arrows) AdjustMinutes(5); break;
+    case kCursorRight: if (arrows) AdjustLevel(1); break;
+    case kCursorLeft: if (arrows) AdjustLevel(-1); break;
+    case kPageUp: if (!arrows) AdjustMinutes(-5); break;
+    case kPageDown: if (!arrows) AdjustMinutes(5); break;
+    case kInsert: if (!arrows) AdjustLevel(1); break;
+    case kDelete: if (!arrows) AdjustLevel(-1); break;
+    case kHome: ToggleHelpLine(); break;
+    case kF3: ShowToggle(session.printerOn); break;
+    case kF4: ShowToggle(session.pageBell); break;
+    case kF5: DosShell(); break;
+    case kF7: ShowToggle(session.callerAlarm); break;
+    case kF8: EndSession("Y");
+    case kF9: ToggleDisplay(); break;
+    case kF10: if (session.chatActive == 0) SysopChat(); break;
+    case kEscape:
+      if (session.chatActive == 1) {
+        session.inputText = "\x1b";
+        return SysopKeyResult::kEndInput;
+      }
+      break;
+    case kAltX: if (pcboard) ToggleNextFlag("X"); break;
+    case kAltN: if (pcboard) ToggleNextFlag("N"); break;
+    default: break;
+  }
+  return SysopKeyResult::kGoOn;
+}

@@ -1,0 +1,38 @@
+#include "door/terminal_detection.h"
+
+#include "door/clock_time.h"
+#include "door/supervision.h"
+#include "dropfile/session_record.h"
+#include "platform/serial_port.h"
+
+namespace {
+
+// One request for the cursor position; true when the answer's "[" came back.
+bool ProbeAnsi() {
+  platform::PortFlushInput();
+  SendToCaller("\x1b[6n");
+  Pause(2);
+  while (CallerInputReady() != 0) {
+    if (platform::PortReadByte() == '[') {
+      platform::PortFlushInput();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void DetectTerminal() {
+  SessionRecord& session = Session();
+  if (session.localMode == 1) {
+    session.ansiDetected = -1;
+    return;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (ProbeAnsi()) {
+      session.ansiDetected = -1;
+      return;
+    }
+  }
+}

@@ -1,0 +1,4 @@
+// Asks the caller's terminal whether it understands ANSI.
+#pragma once
+
+void DetectTerminal();

@@ -1,0 +1,81 @@
+#include "game/question_set.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/clock_time.h"
+#include "door/get_input.h"
+#include "door/run_time_fault.h"
+#include "dropfile/session_record.h"
+#include "platform/dos_files.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+
+namespace {
+
+int32_t totalScore = 0;
+
+// The lines of a question file, read one at a time; reading past the end is a fault.
+class QuestionFile {
+ public:
+  explicit QuestionFile(std::string_view fileName) {
+    std::optional<std::string> contents = platform::ReadWholeFile(fileName);
+    if (!contents) Fault(kFileNotFound, 0);
+    lines_ = platform::SplitLines(*contents);
+  }
+  bool AtEnd() const { return next_ >= lines_.size(); }
+  const std::string& ReadLine() {
+    if (AtEnd()) Fault(kInputPastEnd, 0);
+    return lines_[next_++];
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+int32_t& TotalScore() { return totalScore; }
+
+void PlayQuestionSet(std::string_view fileName) {
+  QuestionFile questions(fileName);
+  for (;;) {
+    if (questions.AtEnd()) {
+      ClearScreen(0);
+      return;
+    }
+    ClearScreen(0);
+    std::string questionText = questions.ReadLine();
+    DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 0, -1, "", 0, 0);
+    PrintText(questionText, 15, 1, 0, 0, 9, 32, 0, 1, 0, 1);
+    for (int16_t k = 1; k <= 4; ++k) {
+      PrintText(questions.ReadLine(), 15, 0, 0, 0, static_cast<int16_t>(11 + k), 30, 1, 0, 0, 1);
+    }
+    GetInput(1, 165, 7, 0, 1, "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ", 15, 0, 17, 25, 0);
+    ClearToStartOfLine(17, 78, 0);
+    std::string answerKey = Upper(Session().inputText);
+    if (answerKey == "Q") {
+      ClearScreen(0);
+      return;
+    }
+    std::string correctLetter = questions.ReadLine();
+    std::string rightMessage = questions.ReadLine();
+    std::string wrongMessage = questions.ReadLine();
+    if (answerKey == correctLetter) {
+      PrintText(rightMessage, 15, 0, 0, 0, 17, 28, 0, 1, 0, 1);
+      Pause(2);
+      ++totalScore;
+    } else {
+      PrintText(wrongMessage, 12, 0, 0, 0, 17, 21, 0, 1, 0, 1);
+      Pause(2);
+    }
+  }
+}

@@ -1,0 +1,205 @@
+#include "screen/print_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
+#include "door/supervision.h"
+#include "dropfile/session_record.h"
+#include "platform/text_screen.h"
+#include "screen/screen_primitives.h"
+
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kCodeCharacters = "@^|{}~`";
+
+// The bright colour a code character selects.
+int16_t SpanColour(char code) {
+  switch (code) {
+    case '@': return 11;
+    case '^': return 12;
+    case '|': return 13;
+    case '{': return 14;
+    case '}': return 15;
+    case '~': return 9;
+    default: return 10;  // the grave accent
+  }
+}
+
+bool IsCode(char c) { return kCodeCharacters.find(c) != std::string_view::npos; }
+
+bool IsPrefix(char c) { return c == '*' || c == '%'; }
+
+// The colour pieces of a pair, with the blink treatment: a bright colour is sent bold and then
+// blinking, a dark one blinking.
+std::string ColourSequence(int16_t foreground, int16_t background, bool blink) {
+  auto [fore, back] = AnsiColor(foreground, background);
+  std::string sequence = fore + back;
+  if (!blink) return sequence;
+  if (foreground > 7) {
+    sequence += sequence;
+    sequence[12] = '5';
+  } else {
+    sequence[2] = '5';
+  }
+  return sequence;
+}
+
+void StripMarkupPrefixes(std::string& visible) {
+  size_t length = visible.size();
+  for (size_t i = 0; i < length && i < visible.size(); ++i) {
+    if (i + 2 < visible.size() && IsPrefix(visible[i]) && IsPrefix(visible[i + 1]) &&
+        visible[i] != visible[i + 1] && IsCode(visible[i + 2])) {
+      visible.erase(i, 3);
+    }
+    if (i + 1 < visible.size() && IsPrefix(visible[i]) && IsCode(visible[i + 1])) {
+      visible.erase(i, 2);
+    }
+  }
+}
+
+void RemoveFirst(std::string& text, char c) {
+  size_t at = text.find(c);
+  if (at != std::string::npos) text.erase(at, 1);
+}
+
+void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground,
+                int16_t background, bool blink) {
+  size_t scan = 0;
+  while (scan < coloured.size()) {
+    size_t p = coloured.find_first_of(kCodeCharacters, scan);
+    if (p == std::string::npos) return;
+    char code = coloured[p];
+    size_t q = coloured.find(code, p + 1);
+    if (q == std::string::npos) {
+      scan = p + 1;
+      continue;
+    }
+    RemoveFirst(visible, code);
+    RemoveFirst(visible, code);
+
+    int16_t colour = SpanColour(code);
+    bool spanBlinks = false;
+    size_t headLength = p;
+    if (p >= 2 && IsPrefix(coloured[p - 2]) && IsPrefix(coloured[p - 1]) &&
+        coloured[p - 2] != coloured[p - 1]) {
+      headLength = p - 2;
+      colour -= 8;
+      spanBlinks = true;
+    } else if (p >= 1 && coloured[p - 1] == '*') {
+      headLength = p - 1;
+      colour -= 8;
+    } else if (p >= 1 && coloured[p - 1] == '%') {
+      headLength = p - 1;
+      spanBlinks = true;
+    }
+    std::string span = ColourSequence(colour, background, spanBlinks) +
+                       coloured.substr(p + 1, q - p - 1);
+    std::string tail = ColourSequence(foreground, background, blink) + coloured.substr(q + 1);
+    coloured = coloured.substr(0, headLength) + std::string(kReset) + span +
+               std::string(kReset) + tail;
+    scan = p + 1;
+  }
+}
+
+std::string ApplyLetterCase(std::string_view text, int16_t letterCase) {
+  std::string result(text);
+  if (letterCase == 1) {
+    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  } else if (letterCase == -1) {
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t background) {
+  static constexpr const char* kForeground[16] = {
+      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  static constexpr const char* kBackground[8] = {"40m", "44m", "42m", "46m",
+                                                 "41m", "45m", "43m", "47m"};
+  SessionRecord& session = Session();
+  if (session.graphicsMode == 0) {
+    foreground = 15;
+    background = 0;
+  }
+  const char* fore = foreground >= 0 && foreground < 16 ? kForeground[foreground] : "[1;37;";
+  const char* back = background >= 0 && background < 8 ? kBackground[background] : "40m";
+  return {"\x1b" + std::string(fore), back};
+}
+
+std::pair<std::string, std::string> ApplyMarkup(std::string_view text, int16_t foreground,
+                                                int16_t background, int16_t blink) {
+  std::string coloured = ColourSequence(foreground, background, blink != 0) + std::string(text);
+  std::string visible(text);
+  SessionRecord& session = Session();
+  if (visible.find_first_of("*%") != std::string::npos) StripMarkupPrefixes(visible);
+  if (session.literalNextPrint == 0) {
+    ApplySpans(coloured, visible, foreground, background, blink != 0);
+  }
+  return {coloured, visible};
+}
+
+void PrintText(std::string_view text, int16_t foreground, int16_t background, int16_t blink,
+               int16_t beep, int16_t row, int16_t column, int16_t newLine, int16_t centre,
+               int16_t letterCase, int16_t markup) {
+  SessionRecord& session = Session();
+  if (row != 0) session.cursorRow = row;
+  if (column != 0) session.cursorColumn = column;
+
+  std::string cased = ApplyLetterCase(text, letterCase);
+  std::string coloured;
+  std::string visible;
+  if (markup != 0) {
+    std::tie(coloured, visible) = ApplyMarkup(cased, foreground, background, blink);
+  } else {
+    coloured = ColourSequence(foreground, background, blink != 0) + cased;
+    visible = cased;
+  }
+
+  session.cursorRow = std::clamp<int16_t>(session.cursorRow, 1, 23);
+  session.cursorColumn = std::clamp<int16_t>(session.cursorColumn, 1, 80);
+  if (centre == 1 && visible.size() <= 80) {
+    int spare = 80 - static_cast<int>(visible.size());
+    session.cursorColumn = static_cast<int16_t>(spare <= 1 ? 1 : spare / 2);
+  }
+
+  std::string output;
+  if (session.ansiDetected == -1) {
+    output = "\x1b[" + std::to_string(session.cursorRow) + ";" +
+             std::to_string(session.cursorColumn) + "f" +
+             (session.graphicsMode == -1 ? coloured : visible) + std::string(kReset);
+  } else {
+    output = visible;
+  }
+
+  if (session.screenDisplay == -1) WriteLocal(session.cursorRow, session.cursorColumn, output);
+  if (session.localMode == 0) {
+    if (beep != 0) output += '\a';
+    SendToCaller(output);
+  }
+
+  session.cursorColumn = static_cast<int16_t>(
+      std::min<size_t>(80, static_cast<size_t>(session.cursorColumn) + visible.size()));
+  if (newLine != 0) NewLine(1);
+  platform::Screen().SetAttribute(0x0F);
+  session.literalNextPrint = 0;
+}
+
+void NewLine(int16_t count) {
+  if (count < 1) return;
+  SessionRecord& session = Session();
+  for (int16_t i = 0; i < count; ++i) {
+    if (session.localMode == 0) SendToCaller("\r\n");
+    if (session.screenDisplay == -1) WriteLocal(0, 0, "\r\n");
+    ++session.cursorRow;
+    if (session.cursorRow > 23) {
+      if (session.localMode == 0 && session.inputText != "\r") SendToCaller("\r\n");
+      session.cursorRow = 23;
+    }
+  }
+  session.cursorColumn = 1;
+}

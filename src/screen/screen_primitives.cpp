@@ -1,0 +1,216 @@
+#include "screen/screen_primitives.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/supervision.h"
+#include "dropfile/session_record.h"
+#include "platform/console.h"
+#include "platform/rom_font.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/status_line.h"
+
+namespace {
+
+struct FrameStyle {
+  char topLeft, topRight, bottomLeft, bottomRight, vertical, horizontal, teeLeft, teeRight;
+};
+
+FrameStyle StyleOf(int16_t style) {
+  switch (style) {
+    case 1: return {'\xDA', '\xBF', '\xC0', '\xD9', '\xB3', '\xC4', '\xB4', '\xC3'};
+    case 2: return {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xCD', '\xB5', '\xC6'};
+    case 3: return {'\xD6', '\xB7', '\xD3', '\xBD', '\xBA', '\xC4', '\xB4', '\xC3'};
+    case 4: return {'\xD5', '\xB8', '\xD4', '\xBE', '\xB3', '\xCD', '\xB5', '\xC6'};
+    default: return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  }
+}
+
+// Plain text at a place: no blink, beep, line end, centring, case change or markup.
+void PrintPlain(std::string_view text, int16_t foreground, int16_t background, int16_t row,
+                int16_t column) {
+  PrintText(text, foreground, background, 0, 0, row, column, 0, 0, 0, 0);
+}
+
+// The cells right of (row, column - 1) redrawn darkened on the shadow background.
+void PrintShadow(int16_t row, int16_t fromColumn, int16_t toColumn, int16_t shadowBackground) {
+  std::string shadow;
+  int16_t foreground = 8;
+  for (int16_t column = fromColumn; column <= toColumn; ++column) {
+    if (column > 80 || row > 25) continue;
+    platform::Cell cell = platform::Screen().At(row, column);
+    shadow += static_cast<char>(cell.character);
+    foreground = static_cast<int16_t>((cell.attribute & 0x0F) - 8);
+    if (foreground < 1) foreground = 8;
+  }
+  if (!shadow.empty()) PrintPlain(shadow, foreground, shadowBackground, row, fromColumn);
+}
+
+bool InTextArea(int16_t row, int16_t column) {
+  return row >= 1 && row <= 23 && column >= 1 && column <= 80;
+}
+
+// Puts both cursors and the counters back where the output channel stands.
+void RestoreOutputPlace() {
+  SessionRecord& session = Session();
+  PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+  platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
+}
+
+}  // namespace
+
+void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
+  if (row != 0 && column != 0) platform::Screen().SetCursor(row, column);
+  platform::ConsoleWrite(bytes);
+}
+
+void ClearScreen(int16_t background) {
+  SessionRecord& session = Session();
+  session.cursorRow = 1;
+  session.cursorColumn = 1;
+  if (background >= 32) {
+    background = 0;
+  } else if (background >= 8) {
+    background = static_cast<int16_t>(background % 8);
+  }
+  auto [fore, back] = AnsiColor(15, background);
+  std::string clear = fore + back + "\x1b[2J";
+  if (session.localMode == 0) SendToCaller(session.ansiDetected == -1 ? clear : "\f");
+  if (session.screenDisplay == -1) {
+    if (session.ansiDetected == -1) {
+      WriteLocal(1, 1, clear);
+    } else {
+      platform::Screen().ClearRows(1, 23, platform::Screen().Attribute());
+      platform::Screen().SetCursor(1, 1);
+    }
+    DrawStatusLine();
+  }
+}
+
+void ClearToEndOfLine(int16_t row, int16_t column, int16_t background) {
+  if (!InTextArea(row, column)) return;
+  SessionRecord& session = Session();
+  auto [fore, back] = AnsiColor(15, background);
+  std::string erase = fore + back + "\x1b[0K";
+  if (session.screenDisplay == -1) WriteLocal(row, column, erase);
+  if (session.localMode == 0) {
+    PrintText("", 0, 0, 0, 0, row, column, 0, 0, 0, 0);
+    SendToCaller(erase);
+  }
+  RestoreOutputPlace();
+}
+
+void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
+  if (!InTextArea(row, column)) return;
+  SessionRecord& session = Session();
+  auto [fore, back] = AnsiColor(15, background);
+  std::string blanks = fore + back + std::string(static_cast<size_t>(column), ' ');
+  if (session.screenDisplay == -1) WriteLocal(row, 1, blanks);
+  if (session.localMode == 0) {
+    PrintText("", 15, 0, 0, 0, row, 1, 0, 0, 0, 0);
+    SendToCaller(blanks);
+  }
+  RestoreOutputPlace();
+}
+
+void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+             int16_t frameForeground, int16_t frameBackground, int16_t fillForeground,
+             int16_t fillBackground, int16_t fillCharacter, int16_t shadowBackground,
+             std::string_view title, int16_t titleForeground, int16_t titleBackground) {
+  FrameStyle frame = StyleOf(style);
+  int width = right - left - 1;
+  bool fill = !(fillForeground == 0 && fillBackground == 0);
+  bool shadow = shadowBackground >= 0 && shadowBackground <= 7;
+  auto line = [](char c, int count) { return std::string(static_cast<size_t>(std::max(0, count)), c); };
+
+  if (static_cast<int>(title.size()) > width - 4) title = "";
+  if (!title.empty()) {
+    std::string padded = " " + std::string(title) + " ";
+    int spare = width - static_cast<int>(padded.size());
+    int n = spare / 2 - 1;
+    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft,
+               frameForeground, frameBackground, top, left);
+    PrintPlain(padded, titleForeground, titleBackground, 0, 0);
+    PrintPlain(std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) +
+                   frame.topRight,
+               frameForeground, frameBackground, 0, 0);
+  } else {
+    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
+               frameForeground, frameBackground, top, left);
+  }
+
+  std::string fillText = line(static_cast<char>(fillCharacter), width);
+  for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
+    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, left);
+    if (fill) PrintPlain(fillText, fillForeground, fillBackground, 0, 0);
+    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, right);
+    if (shadow) PrintShadow(row, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
+                            shadowBackground);
+  }
+
+  PrintPlain(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
+             frameForeground, frameBackground, bottom, left);
+  if (shadow) {
+    PrintShadow(bottom, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
+                shadowBackground);
+    PrintShadow(static_cast<int16_t>(bottom + 1), static_cast<int16_t>(left + 2),
+                static_cast<int16_t>(right + 2), shadowBackground);
+  }
+  if (fill) {
+    platform::Screen().SetAttribute(
+        static_cast<uint8_t>(((fillBackground & 7) << 4) | (fillForeground & 15)));
+  }
+}
+
+void SaveScreen(ScreenImage& image, int16_t, int16_t) {
+  const platform::TextScreen& screen = platform::Screen();
+  for (int row = 1; row <= platform::TextScreen::kRows; ++row) {
+    for (int column = 1; column <= platform::TextScreen::kColumns; ++column) {
+      platform::Cell cell = screen.At(row, column);
+      image[static_cast<size_t>((row - 1) * 80 + column - 1)] =
+          static_cast<uint16_t>(cell.attribute << 8 | cell.character);
+    }
+  }
+}
+
+void DrawBigText(std::string_view text, std::string_view fill, int16_t row, int16_t column,
+                 int16_t attribute) {
+  uint8_t fillCharacter = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
+  platform::Cell cell{fillCharacter, static_cast<uint8_t>(attribute)};
+  for (int glyphRow = 0; glyphRow < 8; ++glyphRow) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto& glyph = platform::RomFontGlyph(static_cast<uint8_t>(text[i]));
+      for (int bit = 0; bit < 8; ++bit) {
+        if (glyph[static_cast<size_t>(glyphRow)] & (0x80 >> bit)) {
+          platform::Screen().Put(row + glyphRow, column + static_cast<int>(i) * 8 + bit, cell);
+        }
+      }
+    }
+  }
+}
+
+void LocalBackspace(int16_t& row, int16_t& column) {
+  platform::TextScreen& screen = platform::Screen();
+  int r = screen.CursorRow();
+  int c = screen.CursorColumn();
+  if (c > 1) {
+    --c;
+  } else if (r > 1) {
+    --r;
+    c = platform::TextScreen::kColumns;
+  }
+  screen.Put(r, c, {' ', screen.Attribute()});
+  screen.SetCursor(r, std::min(c + 1, static_cast<int>(platform::TextScreen::kColumns)));
+  row = static_cast<int16_t>(r);
+  column = static_cast<int16_t>(c);
+}
+
+void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute) {
+  attribute = static_cast<int16_t>((foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
+}
+
+void SplitAttribute(int16_t attribute, int16_t& foreground, int16_t& background) {
+  foreground = static_cast<int16_t>((attribute & 15) + ((attribute & 128) ? 16 : 0));
+  background = static_cast<int16_t>((attribute / 16) & 7);
+}

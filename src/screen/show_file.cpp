@@ -1,0 +1,135 @@
+#include "screen/show_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "door/clock_time.h"
+#include "door/door_start_up.h"
+#include "door/get_input.h"
+#include "door/run_time_fault.h"
+#include "door/supervision.h"
+#include "dropfile/session_record.h"
+#include "platform/dos_files.h"
+#include "platform/text_screen.h"
+#include "screen/print_text.h"
+#include "screen/screen_primitives.h"
+
+namespace {
+
+constexpr int kPageLines = 21;
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A file that moves the cursor without a count is drawn as one block, not line by line.
+bool IsMovementLine(std::string_view line) {
+  for (size_t i = 0; i + 2 < line.size(); ++i) {
+    if (line[i] != '\x1b' || line[i + 1] != '[') continue;
+    char final = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i + 2])));
+    if (final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'S') return true;
+  }
+  return false;
+}
+
+void ShowMovementFile(const std::vector<std::string>& lines) {
+  SessionRecord& session = Session();
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  if (session.screenDisplay == -1) WriteLocal(0, 0, joined);
+  if (session.localMode == 0) SendToCaller(joined + std::string(1, '\0'));
+  session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
+}
+
+void ShowLines(const std::vector<std::string>& lines) {
+  SessionRecord& session = Session();
+  int page = 1;
+  for (const std::string& line : lines) {
+    if (session.screenDisplay == -1) {
+      platform::Screen().SetAttribute(0x0F);
+      WriteLocal(0, 0, line + "\r\n");
+    }
+    if (session.localMode == 0) SendToCaller(line + std::string(1, '\0') + "\r\n");
+    ++session.cursorRow;
+    session.cursorColumn = 1;
+    if (++page == kPageLines + 1) {
+      PressEnterOrExit();
+      if (session.inputText == "E" || session.inputText == "e") return;
+      page = 1;
+      ClearScreen(0);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
+  std::string name(Trimmed(fileName));
+  if (FileExists(name) == 0) {
+    NewLine(1);
+    PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Pause(2);
+    return;
+  }
+  PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  std::optional<std::string> contents = platform::ReadWholeFile(name);
+  if (!contents) Fault(kFileNotFound, 9914);
+  std::vector<std::string> lines = platform::SplitLines(*contents);
+  if (std::any_of(lines.begin(), lines.end(), IsMovementLine)) {
+    ShowMovementFile(lines);
+  } else {
+    ShowLines(lines);
+  }
+  if (pauseAtEnd == 1) PressEnter();
+}
+
+void PressEnter() {
+  SessionRecord& session = Session();
+  if (session.cursorRow == 23) NewLine(1);
+  int16_t savedRow = session.cursorRow;
+  int16_t savedColumn = session.cursorColumn;
+  if (session.ansiDetected == -1) {
+    ClearToEndOfLine(23, 1, 0);
+    PrintText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (session.cursorRow < 23) NewLine(1);
+    PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  session.noFinalNewLine = 1;
+  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  if (session.ansiDetected == -1) {
+    ClearToEndOfLine(23, 1, 0);
+    session.cursorRow = savedRow;
+    session.cursorColumn = savedColumn;
+  }
+}
+
+void PressEnterOrExit() {
+  SessionRecord& session = Session();
+  if (session.cursorRow == 23) {
+    NewLine(1);
+  } else {
+    ClearToEndOfLine(23, 1, 0);
+  }
+  int16_t savedRow = session.cursorRow;
+  int16_t savedColumn = session.cursorColumn;
+  if (session.ansiDetected == -1) {
+    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (session.cursorRow < 23) NewLine(1);
+    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
+              1, 0, 0, 0);
+  }
+  session.noFinalNewLine = 1;
+  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  if (session.ansiDetected == -1) {
+    ClearToEndOfLine(23, 1, 0);
+    session.cursorRow = savedRow;
+    session.cursorColumn = savedColumn;
+  }
+}
