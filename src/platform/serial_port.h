@@ -13,6 +13,12 @@ namespace platform {
 // input and output are usable.
 inline constexpr int16_t kFossilAnswered = 6484;
 
+// Port 0 opens nothing. With fossil set the connection is standard input and output, and
+// interruptLine receives kFossilAnswered when both are usable (0 otherwise). Without it the port
+// is the serial device of port n (COMn, else /dev/ttySn-1); one that cannot be opened is the
+// run-time fault 68 (Device unavailable) at checkpoint 9907. Data bits, parity and speed 0 (all
+// the door passes) leave the line as the BBS set it; other values are not supported and are
+// ignored. Flow control: 1 XON/XOFF, 2 RTS/CTS, 3 both. An open port is closed first.
 void PortOpen(int16_t port, int16_t& interruptLine, int16_t dataBits, int16_t parity, int32_t speed,
               int16_t flowControl, int16_t fossil);
 void PortClose();
@@ -25,11 +31,15 @@ void PortSetDtr(int16_t on);
 
 // The carrier-loss event: a flag the kit sets when it meets a lost carrier in send or
 // input-ready (and on SIGHUP or SIGTERM). The door's wrappers look at it after each call.
+// A hang-up signal also stays in force after ClearCarrierLoss: from then on PortCarrierLost
+// answers nonzero, PortInputReady 0, and PortSendText sends nothing and raises the event again.
 bool CarrierLossRaised();
 void ClearCarrierLoss();
 
 // A descriptor that becomes readable when a byte (or a hang-up) waits, or -1.
 int PortInputFd();
+// True when the kit already holds received bytes (then there is nothing to wait for).
+bool PortHasBufferedInput();
 
 // Installs the handlers that turn SIGHUP and SIGTERM into carrier loss and ignore SIGPIPE.
 void InstallHangupHandlers();
@@ -43,14 +53,20 @@ class Connection {
   virtual ~Connection() = default;
   virtual void Close() = 0;
   virtual void FlushInput() = 0;
-  virtual bool InputReady() = 0;       // false also when the carrier is gone
-  virtual int16_t ReadByte() = 0;      // 0 when nothing waits
+  virtual bool InputReady() = 0;                 // false also when the carrier is gone
+  virtual int16_t ReadByte() = 0;                // 0 when nothing waits
   virtual bool Send(std::string_view text) = 0;  // false when the carrier went
   virtual bool CarrierLost() = 0;
   virtual void SetDtr(bool on) = 0;
   virtual int InputFd() const = 0;
+  // True when received bytes wait in the connection's own buffer.
+  virtual bool HasBufferedInput() const { return false; }
 };
-// Makes connection the open port (tests); nullptr leaves the kit without a port.
+// Makes connection the open port (tests); nullptr leaves the kit without a port. While one is
+// set, PortOpen re-opens it instead of a real connection, and PortClose leaves it set.
 void SetConnection(Connection* connection);
+// Closes the port, drops a test connection and forgets the carrier-loss event and any hang-up
+// signal (tests).
+void ResetPortKit();
 
 }  // namespace platform

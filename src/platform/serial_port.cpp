@@ -1,0 +1,103 @@
+#include "platform/serial_port.h"
+
+#include <memory>
+
+#include "door/run_time_fault.h"
+#include "platform/hangup_signals.h"
+#include "platform/serial_device.h"
+#include "platform/stdio_connection.h"
+#include "platform/terminal_modes.h"
+
+namespace platform {
+namespace {
+
+constexpr int16_t kStartUpCheckpoint = 9907;
+
+std::unique_ptr<Connection> ownedConnection;
+Connection* testConnection = nullptr;
+Connection* openConnection = nullptr;
+
+void CloseOpenConnection() {
+  if (openConnection) openConnection->Close();
+  openConnection = nullptr;
+  ownedConnection.reset();
+}
+
+}  // namespace
+
+void PortOpen(int16_t port, int16_t& interruptLine, int16_t /*dataBits*/, int16_t /*parity*/,
+              int32_t /*speed*/, int16_t flowControl, int16_t fossil) {
+  CloseOpenConnection();
+  if (port == 0) return;
+  if (testConnection) {
+    openConnection = testConnection;
+    if (fossil) interruptLine = kFossilAnswered;
+    return;
+  }
+  if (fossil) {
+    if (!StdioConnection::Usable()) {
+      interruptLine = 0;
+      return;
+    }
+    ownedConnection = std::make_unique<StdioConnection>();
+    interruptLine = kFossilAnswered;
+  } else {
+    ownedConnection = SerialDevice::Open(port, flowControl);
+    if (!ownedConnection) Fault(kDeviceUnavailable, kStartUpCheckpoint);
+  }
+  openConnection = ownedConnection.get();
+}
+
+void PortClose() { CloseOpenConnection(); }
+
+void PortFlushInput() {
+  if (openConnection) openConnection->FlushInput();
+}
+
+int16_t PortInputReady() {
+  if (!openConnection) return 0;
+  if (!HangupSignalled()) {
+    if (openConnection->InputReady()) return 1;
+    if (!openConnection->CarrierLost()) return 0;
+  }
+  RaiseCarrierLoss();
+  return 0;
+}
+
+int16_t PortReadByte() { return openConnection ? openConnection->ReadByte() : 0; }
+
+void PortSendText(std::string_view text) {
+  if (!openConnection) return;
+  if (HangupSignalled() || !openConnection->Send(text)) RaiseCarrierLoss();
+}
+
+int16_t PortCarrierLost() {
+  if (!openConnection) return 0;
+  return HangupSignalled() || openConnection->CarrierLost() ? 1 : 0;
+}
+
+void PortSetDtr(int16_t on) {
+  if (openConnection) openConnection->SetDtr(on != 0);
+}
+
+int PortInputFd() { return openConnection ? openConnection->InputFd() : -1; }
+
+bool PortHasBufferedInput() { return openConnection && openConnection->HasBufferedInput(); }
+
+void RestorePortModes() { RestoreAllTerminalModes(); }
+
+// A test connection that is replaced is only forgotten: it may already be gone.
+void SetConnection(Connection* connection) {
+  if (openConnection != testConnection) CloseOpenConnection();
+  ownedConnection.reset();
+  testConnection = connection;
+  openConnection = connection;
+}
+
+void ResetPortKit() {
+  SetConnection(nullptr);
+  ClearCarrierLoss();
+  ForgetHangupSignal();
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/input_wait.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/local_display.h"
+#include "platform/serial_port.h"
+#include "platform/stdio_connection.h"
+#include "support/fake_connection.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+class RecordingClock : public Clock {
+ public:
+  LocalTime Now() override { return {}; }
+  void Sleep(std::chrono::milliseconds duration) override { sleeps.push_back(duration); }
+  std::vector<std::chrono::milliseconds> sleeps;
+};
+
+class KeyboardOnFd : public LocalDisplay {
+ public:
+  explicit KeyboardOnFd(int fd) : fd_(fd) {}
+  void Refresh() override {}
+  std::string ReadKey() override { return {}; }
+  int KeyboardFd() const override { return fd_; }
+  void Suspend() override {}
+  void Resume() override {}
+  bool Attached() const override { return true; }
+
+ private:
+  int fd_;
+};
+
+class InputWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPortKit();
+    SetClock(&clock);
+  }
+  void TearDown() override {
+    ResetPortKit();
+    SetClock(nullptr);
+    SetDisplay(nullptr);
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    for (int fd : fds) close(fd);
+  }
+  // Waits with a tick far longer than any test may take; returns how long it really waited.
+  std::chrono::steady_clock::duration TimedWait() {
+    auto start = std::chrono::steady_clock::now();
+    WaitForInput(10s);
+    return std::chrono::steady_clock::now() - start;
+  }
+  RecordingClock clock;
+  std::vector<int> fds;
+};
+
+TEST_F(InputWait, WithNothingToWatchItSleepsOneTickOnTheClock) {
+  WaitForInput(50ms);
+  EXPECT_EQ(clock.sleeps, (std::vector<std::chrono::milliseconds>{50ms}));
+}
+
+TEST_F(InputWait, BytesAlreadyHeldByTheKitNeedNoWait) {
+  FakeConnection caller;
+  SetConnection(&caller);
+  caller.Type("x");
+  WaitForInput(50ms);
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(InputWait, CallerByteEndsTheWait) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  fds.assign(pair, pair + 2);
+  StdioConnection caller(pair[0], pair[0]);
+  SetConnection(&caller);
+  std::thread bbs([&] {
+    std::this_thread::sleep_for(20ms);
+    (void)!write(pair[1], "k", 1);
+  });
+  EXPECT_LT(TimedWait(), 5s);
+  bbs.join();
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(InputWait, LocalKeyEndsTheWaitAndADeadKeyboardDoesNotSpin) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  fds.assign(keys, keys + 2);
+  KeyboardOnFd keyboard(keys[0]);
+  SetDisplay(&keyboard);
+  ASSERT_EQ(write(keys[1], "a", 1), 1);
+  EXPECT_LT(TimedWait(), 5s);
+  EXPECT_TRUE(clock.sleeps.empty());
+
+  char key;
+  ASSERT_EQ(read(keys[0], &key, 1), 1);
+  close(keys[1]);
+  fds.pop_back();
+  WaitForInput(40ms);
+  EXPECT_EQ(clock.sleeps, (std::vector<std::chrono::milliseconds>{40ms}));
+}
+
+TEST_F(InputWait, HangupSignalEndsTheWait) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  fds.assign(pair, pair + 2);
+  StdioConnection caller(pair[0], pair[0]);
+  SetConnection(&caller);
+  InstallHangupHandlers();
+  pthread_t waiting = pthread_self();
+  std::thread bbs([&] {
+    std::this_thread::sleep_for(20ms);
+    pthread_kill(waiting, SIGHUP);
+  });
+  EXPECT_LT(TimedWait(), 5s);
+  bbs.join();
+  EXPECT_TRUE(CarrierLossRaised());
+}
+
+}  // namespace
