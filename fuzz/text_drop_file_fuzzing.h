@@ -1,0 +1,73 @@
+// What every drop-file fuzz target does with an input: puts it into a drop file of the
+// format's name in a private directory, runs the reader, and when the reader accepts the file
+// writes it back and checks that a whole file of the format's line count came out. A
+// RunTimeFault is the reader's or writer's proper answer to a bad file; anything else (a crash,
+// a sanitizer report, a hang, a short file) is a finding.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "door/run_time_fault.h"
+#include "dropfile/session_record.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+
+namespace fuzzing {
+
+// Pauses cost nothing, so a reader's wait on the local screen does not slow the fuzzer.
+class StillClock : public platform::Clock {
+ public:
+  platform::LocalTime Now() override { return {1995, 5, 14, 21, 7, 45}; }
+  void Sleep(std::chrono::milliseconds) override {}
+};
+
+// A directory of this process's own, in memory when the system has /dev/shm.
+inline const std::string& Directory() {
+  static const std::string directory = [] {
+    struct stat info {};
+    std::string pattern = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/tavoli-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    static StillClock clock;
+    platform::SetClock(&clock);
+    return pattern;
+  }();
+  return directory;
+}
+
+struct TextFormat {
+  const char* fileName;
+  void (*read)();
+  void (*write)();   // nullptr: never written back
+  size_t shortForm;  // the lines written back: one of the two counts
+  size_t longForm;
+};
+
+inline void RunTextFormat(const TextFormat& format, const uint8_t* data, size_t size) {
+  std::string path = Directory() + "/" + format.fileName;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  ResetSession();
+  Session().dropFilePath = path;
+  try {
+    format.read();
+    if (!format.write) return;
+    format.write();
+  } catch (const RunTimeFault&) {
+    return;
+  }
+  std::string written = platform::ReadWholeFile(path).value_or("");
+  auto lineEnds = static_cast<size_t>(std::count(written.begin(), written.end(), '\n'));
+  bool wellFormed = written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0;
+  if (!wellFormed || (lineEnds != format.shortForm && lineEnds != format.longForm)) std::abort();
+}
+
+}  // namespace fuzzing
