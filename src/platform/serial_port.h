@@ -65,8 +65,8 @@ class Connection {
 // Makes connection the open port (tests); nullptr leaves the kit without a port. While one is
 // set, PortOpen re-opens it instead of a real connection, and PortClose leaves it set.
 void SetConnection(Connection* connection);
-// Closes the port, drops a test connection and forgets the carrier-loss event and any hang-up
-// signal (tests).
+// Leaves the kit without a port (closing a real one, forgetting a test connection) and forgets
+// the carrier-loss event and any hang-up signal (tests).
 void ResetPortKit();
 
 }  // namespace platform
