@@ -1,6 +1,8 @@
-// The PCBoard files: PCBOARD.SYS, USERS.SYS, the users file and the caller log.
+// The PCBoard writers, run by WriteDropFile at the end of the session. Each stores the caller's
+// record in the users file, then PCBOARD.SYS (with the caller log at a log-off) and, for
+// USERS.SYS sessions, USERS.SYS. Every file is checked before the first one changes, so a
+// failure faults with the writer's checkpoint and leaves all of them as they were.
 #pragma once
 
-// The write-back of the two PCBoard families (the readers are declared in drop_files.h).
 void WritePcboardSys();
 void WriteUsersSys();

@@ -1,0 +1,92 @@
+// ReadPcboardSys and ReadUsersSys. Each fills a copy of the session record and puts it in
+// place only when every file was read, so a failure never leaves a half-filled record.
+#include <algorithm>
+
+#include "door/run_time_fault.h"
+#include "dropfile/drop_files.h"
+#include "dropfile/pcboard_dat.h"
+#include "dropfile/pcboard_paths.h"
+#include "dropfile/pcboard_read_errors.h"
+#include "dropfile/pcboard_record_file.h"
+#include "dropfile/pcboard_records.h"
+
+namespace {
+
+constexpr int16_t kPcboardSysMissing = 50;
+constexpr int16_t kPcboardSysRecord = 70;
+constexpr int16_t kPcboardSysBesideUsersSys = 80;
+constexpr int16_t kUsersSysRecord = 100;
+constexpr int16_t kUsersSysLongRecord = 110;
+constexpr int16_t kUsersFileRecord = 112;
+
+template <size_t N>
+void Keep(const std::vector<uint8_t>& bytes, std::array<uint8_t, N>& buffer) {
+  buffer.fill(0);
+  std::copy_n(bytes.begin(), std::min(N, bytes.size()), buffer.begin());
+}
+
+// A PCBOARD.SYS without a connect speed: the BBS wants its caller back at once.
+void TakeSpeedsOrLeave(RecordBytes record, SessionRecord& session) {
+  TakePcboardSysSpeeds(record, session);
+  if (session.connectSpeed.empty()) throw ProgramExit{0};
+}
+
+void ReadUsersFileRecord(PcboardFields fields, SessionRecord& session) {
+  std::string path = PcboardFilePath(session.usersFilePath);
+  RequireSystemFile(path, kUsersFileRecord);
+  if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileRecord);
+  int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
+  std::vector<uint8_t> record =
+      ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord);
+  Keep(record, session.usersFileRecord);
+  TakeUsersFileFields(record, fields, session);
+}
+
+std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) {
+  std::string path = PcboardFilePath(BesideUsersSys(session.dropFilePath, "PCBOARD.SYS"));
+  try {
+    return ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysBesideUsersSys);
+  } catch (const RunTimeFault&) {
+    ShowPcboardSysError();
+    throw;
+  }
+}
+
+void ReadUsersSysRecord(SessionRecord& session) {
+  std::string path = PcboardFilePath(session.dropFilePath);
+  RequireSystemFile(path, kUsersSysRecord);
+  std::vector<uint8_t> record = ReadRecordBytes(path, 0, kUsersSysShortSize, kUsersSysRecord);
+  size_t size = UsersSysRecordSize(ReadInt16(record, 0));
+  if (size != record.size()) record = ReadRecordBytes(path, 0, size, kUsersSysLongRecord);
+  Keep(record, session.usersSysRecord);
+  TakeUsersSysFields(record, session);
+}
+
+}  // namespace
+
+void ReadPcboardSys() {
+  SessionRecord session = Session();
+  session.dropFileType = 1;
+  std::string path = PcboardFilePath(session.dropFilePath);
+  RequireSystemFile(path, kPcboardSysMissing);
+  std::vector<uint8_t> record = ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord);
+  Keep(record, session.pcboardSysRecord);
+  TakeSpeedsOrLeave(record, session);
+  TakePcboardSysFields(record, PcboardFields::kAll, session);
+  ReadPcboardDat(session);
+  ReadUsersFileRecord(PcboardFields::kAll, session);
+  Session() = std::move(session);
+}
+
+void ReadUsersSys() {
+  SessionRecord session = Session();
+  session.dropFileType = 2;
+  std::vector<uint8_t> record = ReadPcboardSysBesideUsersSys(session);
+  Keep(record, session.pcboardSysRecord);
+  TakeSpeedsOrLeave(record, session);
+  TakePcboardSysFields(record, PcboardFields::kBesideUsersSys, session);
+  ReadPcboardDat(session);
+  ReadUsersFileRecord(PcboardFields::kBesideUsersSys, session);
+  ReadUsersSysRecord(session);
+  Session() = std::move(session);
+}

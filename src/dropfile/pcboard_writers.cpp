@@ -1,0 +1,89 @@
+#include "door/run_time_fault.h"
+#include "dropfile/pcboard_bytes.h"
+#include "dropfile/pcboard_caller_log.h"
+#include "dropfile/pcboard_files.h"
+#include "dropfile/pcboard_paths.h"
+#include "dropfile/pcboard_record_file.h"
+#include "dropfile/pcboard_records.h"
+#include "dropfile/text_drop_file.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int16_t kPcboardSysWriter = 9921;
+constexpr int16_t kUsersSysPcboardSys = 9924;
+constexpr int16_t kUsersSysCallerLog = 180;
+constexpr int16_t kUsersSysWriter = 9930;
+constexpr int16_t kUsersFileWriter = 9935;
+
+template <typename Bytes>
+RecordWrite InPlace(std::string path, const Bytes& bytes, int64_t offset, int16_t checkpoint) {
+  RecordWrite write;
+  write.path = std::move(path);
+  write.bytes.assign(bytes.begin(), bytes.end());
+  write.offset = offset;
+  write.checkpoint = checkpoint;
+  return write;
+}
+
+RecordWrite UsersFileWrite(const SessionRecord& session) {
+  std::array<uint8_t, kUsersFileRecordSize> record = session.usersFileRecord;
+  StoreUsersFileFields(session, record, kUsersFileWriter);
+  if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileWriter);
+  int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
+  return InPlace(PcboardFilePath(session.usersFilePath), record, offset, kUsersFileWriter);
+}
+
+RecordWrite PcboardSysWrite(const SessionRecord& session, const std::string& path,
+                            PcboardFields fields, int16_t checkpoint) {
+  if (session.goodbyeRequested == 1) {
+    return InPlace(path, GoodbyePcboardSys(session), 0, checkpoint);
+  }
+  std::array<uint8_t, kPcboardSysSize> record = session.pcboardSysRecord;
+  StorePcboardSysFields(session, fields, record);
+  return InPlace(path, record, 0, checkpoint);
+}
+
+RecordWrite CallerLogWrite(const SessionRecord& session, int16_t checkpoint) {
+  RecordWrite write;
+  write.path = PcboardFilePath(CallerLogName(session.callerLogPath, session.nodeNumber));
+  write.bytes = LogOffRecords(session);
+  write.placement = RecordWrite::kAppendRecord;
+  write.recordSize = kCallerLogRecordSize;
+  write.checkpoint = checkpoint;
+  return write;
+}
+
+RecordWrite UsersSysWrite(const SessionRecord& session) {
+  std::vector<uint8_t> record(
+      session.usersSysRecord.begin(),
+      session.usersSysRecord.begin() + UsersSysRecordSize(session.usersSysVersion));
+  platform::LocalTime now = platform::CurrentClock().Now();
+  StoreUsersSysFields(session, dropfile::ClockHoursMinutes(),
+                      DayNumber(now.year, now.month, now.day), record, kUsersSysWriter);
+  return InPlace(PcboardFilePath(session.dropFilePath), record, 0, kUsersSysWriter);
+}
+
+}  // namespace
+
+void WritePcboardSys() {
+  const SessionRecord& session = Session();
+  std::vector<RecordWrite> writes = {UsersFileWrite(session)};
+  writes.push_back(PcboardSysWrite(session, PcboardFilePath(session.dropFilePath),
+                                   PcboardFields::kAll, kPcboardSysWriter));
+  if (session.goodbyeRequested == 1) writes.push_back(CallerLogWrite(session, kPcboardSysWriter));
+  WriteRecords(writes);
+}
+
+void WriteUsersSys() {
+  const SessionRecord& session = Session();
+  std::vector<RecordWrite> writes = {UsersFileWrite(session)};
+  std::string pcboardSys = PcboardFilePath(BesideUsersSys(session.dropFilePath, "PCBOARD.SYS"));
+  writes.push_back(
+      PcboardSysWrite(session, pcboardSys, PcboardFields::kBesideUsersSys, kUsersSysPcboardSys));
+  if (session.goodbyeRequested == 1 && session.localMode == 0) {
+    writes.push_back(CallerLogWrite(session, kUsersSysCallerLog));
+  }
+  writes.push_back(UsersSysWrite(session));
+  WriteRecords(writes);
+}
