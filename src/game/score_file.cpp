@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/run_time_fault.h"
+#include "door/session_end.h"
 #include "dropfile/name_case.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
@@ -79,11 +80,6 @@ int32_t ScoreFromText(std::string_view text) {
   }
   int64_t value = negative ? -whole : whole;
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// The door's number style: a blank in place of the sign of a number of 0 or above, one blank after.
-std::string NumberStyle(int32_t value) {
-  return (value >= 0 ? " " : "") + std::to_string(value) + " ";
 }
 
 std::string FreshScoreFile() {

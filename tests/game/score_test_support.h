@@ -1,10 +1,10 @@
-// Helpers for the score module's tests: a private working directory, a fixed clock, and a
-// session with the door's identity filled in.
+// Helpers for the score module's tests: a private working directory, a clock that moves on a
+// minute at each reading, and a session with the door's identity filled in.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +14,7 @@
 #include "dropfile/session_record.h"
 #include "game/score_file.h"
 #include "platform/clock.h"
+#include "support/scratch_directory.h"
 
 namespace score_test {
 
@@ -65,11 +66,6 @@ inline std::vector<std::string> DirectoryNames(const std::filesystem::path& dire
 class ScoreFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tavoli-score-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
     ResetSession();
     Session().programTitle = "TAVOLIAN TRIVIA";
     Session().programShortName = "TAVOLI";
@@ -77,13 +73,10 @@ class ScoreFileTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetClock(nullptr);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
     ResetSession();
   }
 
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  ScratchDirectory directory_;
   SteppingClock clock_{{1995, 5, 14, 21, 7, 45}};
 };
 
