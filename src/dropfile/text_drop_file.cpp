@@ -117,13 +117,16 @@ void LogonAtClock(SessionRecord& record) {
   record.logonMinute = MinuteOfDay(record.logonTimeText);
 }
 
+void RequireDropFile(std::string_view path, int16_t checkpoint) {
+  if (platform::DosFileExists(path)) return;
+  ShowReadError();
+  Pause(4);
+  Fault(kFileNotFound, checkpoint);
+}
+
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
                                            size_t lineCount, LineTrim trim) {
-  if (!platform::DosFileExists(path)) {
-    ShowReadError();
-    Pause(4);
-    Fault(kFileNotFound, checkpoint);
-  }
+  RequireDropFile(path, checkpoint);
   std::ifstream file(platform::ResolveDosPath(path), std::ios::binary);
   if (!file) Fault(kFileNotFound, checkpoint);
   std::string text(kMaxDropFileBytes, '\0');

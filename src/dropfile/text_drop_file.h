@@ -136,9 +136,12 @@ inline constexpr LineCodec kErrorCorrectingYesNo{
 
 enum class LineTrim { kBlanks, kNone };
 
-// The first lineCount lines of the drop file at path, any line end accepted; lines the file
-// does not have are empty. A missing file shows "Error reading System File!!" on the local
-// screen, waits 4 seconds and faults with 53 at the reader's checkpoint.
+// When the drop file at path is missing: "Error reading System File!!" on the local screen, a
+// wait of 4 seconds, and a fault with 53 at the reader's checkpoint.
+void RequireDropFile(std::string_view path, int16_t checkpoint);
+
+// The first lineCount lines of the drop file at path (required as above), any line end
+// accepted; lines the file does not have are empty.
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
                                            size_t lineCount, LineTrim trim);
 

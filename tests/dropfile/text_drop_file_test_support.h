@@ -14,7 +14,7 @@
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 
-namespace drop_file_test {
+namespace text_drop_file_test {
 
 // Stands at the time it is given; sleeping costs nothing but is counted.
 class StillClock : public platform::Clock {
@@ -42,7 +42,7 @@ inline std::string Fixture(const std::string& name) {
 }
 
 // A fresh record, the still clock and an empty directory of the test's own.
-class DropFileTest : public ::testing::Test {
+class TextDropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tavoli-dropfile-XXXXXX";
@@ -69,4 +69,4 @@ class DropFileTest : public ::testing::Test {
   std::filesystem::path directory;
 };
 
-}  // namespace drop_file_test
+}  // namespace text_drop_file_test

@@ -7,11 +7,11 @@
 #include <csignal>
 
 #include "door/run_time_fault.h"
-#include "drop_file_test_support.h"
 #include "dropfile/drop_files.h"
 #include "platform/text_screen.h"
+#include "text_drop_file_test_support.h"
 
-namespace drop_file_test {
+namespace text_drop_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,7 +210,7 @@ const RoundTripCase kRoundTrips[] = {
      }},
 };
 
-class RoundTrip : public DropFileTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class RoundTrip : public TextDropFileTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTrip, ReadsTheFieldsAndWritesTheFileBack) {
   const RoundTripCase& c = GetParam();
@@ -257,7 +257,7 @@ struct SpeedCodeCase {
   int16_t localMode;
 };
 
-class CallInfoSpeedCode : public DropFileTest,
+class CallInfoSpeedCode : public TextDropFileTest,
                           public ::testing::WithParamInterface<SpeedCodeCase> {};
 
 // Every code comes back as it was read, and all 36 lines stay in place.
@@ -296,7 +296,7 @@ struct GtUserCase {
   int16_t minutesAtEntry;
 };
 
-class GtUser : public DropFileTest, public ::testing::WithParamInterface<GtUserCase> {};
+class GtUser : public TextDropFileTest, public ::testing::WithParamInterface<GtUserCase> {};
 
 TEST_P(GtUser, FindsTheFieldsByTheirBlanks) {
   const GtUserCase& c = GetParam();
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GtUserCase{"A CARL JONES 1 2400 ANSI 01-01-95 60 60 - 23:50", kAfterMidnight,
                                  52, "CARL JONES", 0, "2400", "", 0, -1, "01-01-95", "23:50", 45}));
 
-class GtUserFault : public DropFileTest, public ::testing::WithParamInterface<std::string> {};
+class GtUserFault : public TextDropFileTest, public ::testing::WithParamInterface<std::string> {};
 
 // Too few blanks to cut the line into its fields: a fault, and the record is left as it was.
 TEST_P(GtUserFault, FaultsWithoutTouchingTheRecord) {
@@ -371,7 +371,7 @@ struct MissingFileCase {
   int16_t checkpoint;
 };
 
-class MissingDropFile : public DropFileTest,
+class MissingDropFile : public TextDropFileTest,
                         public ::testing::WithParamInterface<MissingFileCase> {};
 
 TEST_P(MissingDropFile, ShowsTheMessageWaitsAndFaults) {
@@ -413,7 +413,7 @@ struct WriterCase {
   int16_t checkpoint;
 };
 
-class WriteFailure : public DropFileTest, public ::testing::WithParamInterface<WriterCase> {
+class WriteFailure : public TextDropFileTest, public ::testing::WithParamInterface<WriterCase> {
  protected:
   void ExpectFault(int16_t errorNumber) {
     try {
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteFailure,
                          [](const auto& info) { return Alphanumeric(info.param.name); });
 
 // The writers share one way of replacing the file; DOOR.SYS stands for all of them here.
-TEST_F(DropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
+TEST_F(TextDropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   fs::path path = PlaceDropFile("DOOR.SYS", "OLD\r\n");
   fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
@@ -478,7 +478,7 @@ TEST_F(DropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(path), "OLD\r\n");
 }
 
-class WriteDropFileDispatch : public DropFileTest,
+class WriteDropFileDispatch : public TextDropFileTest,
                               public ::testing::WithParamInterface<std::pair<int16_t, bool>> {};
 
 // Kinds without a writer write nothing; only those that are no drop file at all are an error.
@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteDropFileDispatch,
                                            std::pair<int16_t, bool>{-1, false}));
 
 // Given 5 minutes by the sysop and in the door for 10: the minutes of this moment go back.
-TEST_F(DropFileTest, WriteDropFileWritesTheMinutesLeftNow) {
+TEST_F(TextDropFileTest, WriteDropFileWritesTheMinutesLeftNow) {
   fs::path path = PlaceDropFile("DOOR.SYS", Fixture("door_sys_52.txt"));
   ReadDoorSys();
   Session().startMinute = 21 * 60 + 7;
@@ -509,4 +509,4 @@ TEST_F(DropFileTest, WriteDropFileWritesTheMinutesLeftNow) {
 }
 
 }  // namespace
-}  // namespace drop_file_test
+}  // namespace text_drop_file_test
