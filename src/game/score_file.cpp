@@ -48,38 +48,40 @@ bool EqualWithoutCase(std::string_view a, std::string_view b) {
 
 std::string Blanks(long count) { return std::string(count > 0 ? count : 0, ' '); }
 
-// The leading decimal number of text, blanks ignored, rounded to the nearest whole number with
-// halves going to the even neighbour (as BASIC's CINT does); 0 when text holds no number.
+// The digits of text from at on; at moves past them.
+std::string TakeDigits(std::string_view text, size_t& at) {
+  size_t start = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return std::string(text.substr(start, at - start));
+}
+
+// whole.fraction rounded to the nearest whole number, halves to the even neighbour (as BASIC's
+// CINT rounds); anything beyond the 32-bit range stays beyond it.
+int64_t RoundedValue(std::string_view whole, std::string_view fraction) {
+  constexpr int64_t kBeyondRange = int64_t{1} << 32;
+  int64_t value = 0;
+  for (char digit : whole) value = std::min(value * 10 + (digit - '0'), kBeyondRange);
+  if (fraction.empty() || fraction[0] < '5') return value;
+  bool exactHalf = fraction[0] == '5' && fraction.find_first_not_of('0', 1) == std::string::npos;
+  return exactHalf && value % 2 == 0 ? value : value + 1;
+}
+
+// The leading decimal number of text, blanks ignored; 0 when text starts with no number.
 int32_t ScoreFromText(std::string_view text) {
-  std::string digits;
+  std::string compact;
   for (char c : text) {
-    if (c != ' ' && c != '\t') digits += c;
+    if (c != ' ' && c != '\t') compact += c;
   }
   size_t at = 0;
   bool negative = false;
-  if (at < digits.size() && (digits[at] == '-' || digits[at] == '+'))
-    negative = digits[at++] == '-';
-  constexpr int64_t kBeyondRange = int64_t{1} << 32;
-  int64_t whole = 0;
-  bool anyDigit = false;
-  for (; at < digits.size() && digits[at] >= '0' && digits[at] <= '9'; ++at, anyDigit = true) {
-    whole = std::min(whole * 10 + (digits[at] - '0'), kBeyondRange);
+  if (at < compact.size() && (compact[at] == '-' || compact[at] == '+')) {
+    negative = compact[at++] == '-';
   }
+  std::string whole = TakeDigits(compact, at);
   std::string fraction;
-  if (at < digits.size() && digits[at] == '.') {
-    for (++at; at < digits.size() && digits[at] >= '0' && digits[at] <= '9'; ++at) {
-      fraction += digits[at];
-    }
-  }
-  if (!anyDigit && fraction.empty()) return 0;
-  if (!fraction.empty()) {
-    bool aboveHalf = fraction[0] > '5' || (fraction[0] == '5' &&
-                                           fraction.find_first_not_of('0', 1) != std::string::npos);
-    bool exactHalf = fraction[0] == '5' && !aboveHalf;
-    if (aboveHalf || (exactHalf && whole % 2 == 1)) whole = std::min(whole + 1, kBeyondRange);
-  }
-  int64_t value = negative ? -whole : whole;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  if (at < compact.size() && compact[at] == '.') fraction = TakeDigits(compact, ++at);
+  int64_t value = RoundedValue(whole, fraction);
+  return static_cast<int32_t>(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
 }
 
 std::string FreshScoreFile() {
@@ -101,7 +103,9 @@ std::string ReadScoresHoldingLock(ScoreTable& table) {
     WriteOrFault(scoreFileName, FreshScoreFile(), kReadingCheckpoint);
   }
   std::optional<std::string> text = platform::ReadWholeFile(scoreFileName);
-  if (!text) Fault(access(path.c_str(), F_OK) == 0 ? kPermissionDenied : kFileNotFound, 0);
+  if (!text) {
+    Fault(access(path.c_str(), F_OK) == 0 ? kPermissionDenied : kFileNotFound, kReadingCheckpoint);
+  }
   std::vector<std::string> lines = platform::SplitLines(*text);
   if (lines.size() < 11) Fault(kInputPastEnd, kReadingCheckpoint);
 
