@@ -62,7 +62,8 @@ Running the door
       signal(signum)              e.g. signal.SIGHUP, signal.SIGTERM
       kill()                      SIGKILL and reap
       stderr_text() -> str
-    Door is a context manager that kills a door still running at the end.
+      close()                     kills a door still running, closes its terminals
+    Door is a context manager that closes it at the end.
 
 Failures raise HarnessError (an AssertionError) with a dump of the screens involved.
 """
@@ -477,13 +478,19 @@ class Door:
             parts.append("standard error:\n" + errors)
         return "\n".join(parts)
 
+    def close(self):
+        self.kill()
+        for terminal in self._terminals():
+            terminal.close()
+        if self._stderr_file is not None:
+            self._stderr_file.close()
+            self._stderr_file = None
+
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        self.kill()
-        if self._stderr_file is not None:
-            self._stderr_file.close()
+        self.close()
 
 
 def _controlling_terminal():
