@@ -57,7 +57,7 @@ TEST_F(GetInputTest, WrapsTheLastWordAndJoinsTheLinesBackWhole) {
   caller.Type(typed + "\r");
   GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
   EXPECT_EQ(Session().inputText, typed);
-  EXPECT_EQ(LocalRow(3).size(), 75u) << "the row ends after the last whole word and its blank";
+  EXPECT_EQ(LocalRow(3), typed.substr(0, 74)) << "the row ends after the last whole word";
   EXPECT_EQ(LocalRow(4), typed.substr(75, typed.size() - 76));
 }
 

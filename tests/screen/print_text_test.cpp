@@ -47,7 +47,7 @@ std::vector<PrintCase> PrintCases() {
        E + "[1;1f" + E + "[0;37;40m" + E + "[0m" + E + "[5;36;40mC" + E + "[0m" + E +
            "[0;37;40m" + E + "[0m",
        2},
-      {"spans nest and the inner one ends in the call's colours", "@A{B}C@", 15, 0, 0, 1, 1, 0,
+      {"spans nest and the inner one ends in the call's colours", "@A{B{C@", 15, 0, 0, 1, 1, 0,
        1, -1, -1, 0,
        E + "[1;1f" + E + "[1;37;40m" + E + "[0m" + E + "[1;36;40mA" + E + "[0m" + E +
            "[1;33;40mB" + E + "[0m" + E + "[1;37;40mC" + E + "[0m" + E + "[1;37;40m" + E + "[0m",

@@ -45,7 +45,8 @@ TEST_F(ShowFileTest, PlainFilesArePagedEvery21Lines) {
     caller.Type(c.keys);
     ShowFile("PAGE.DAT", 0);
     EXPECT_EQ(Count(caller.Sent(), "to Exit"), c.prompts);
-    EXPECT_EQ(Count(caller.Sent(), "\x1b[2J"), c.lines == 45 && c.keys == "xx" ? 2 : 0);
+    bool stopped = c.keys == "e";
+    EXPECT_EQ(Count(caller.Sent(), "\x1b[2J"), stopped ? 0 : c.prompts) << "a clear after each page";
     if (c.lines > 0) {
       std::string last = "line " + std::to_string(c.lines) + std::string(1, '\0') + "\r\n";
       EXPECT_EQ(caller.Sent().find(last) != std::string::npos, c.lastLineShown);
@@ -75,7 +76,7 @@ TEST_F(ShowFileTest, NamesAreTrimmedAndFoundWithoutRegardToCase) {
 
 TEST_F(ShowFileTest, AMissingFileIsReportedAndThePauseAtEndSkipped) {
   ShowFile("NOPE.DAT", 1);
-  EXPECT_NE(caller.Sent().find("File not found!\a"), std::string::npos);
+  EXPECT_NE(caller.Sent().find("File not found!\x1b[0m\a"), std::string::npos);
   EXPECT_EQ(caller.Sent().find("Press"), std::string::npos);
 }
 

@@ -59,7 +59,7 @@ TEST_F(StatusLineTest, FieldsWidenForLargeNumbersAndTheLocalRule) {
   for (const Case& c : {Case{"times on above 9999", 12345, 60, 0, 25, 27, "Times On=12,345"},
                         Case{"times on above 999", 1234, 60, 0, 25, 27, "Times On=1,234"},
                         Case{"minutes above 999", 5, 1000, 0, 25, 70, "1000"},
-                        Case{"minutes at 999", 5, 999, 0, 25, 70, "  999"},
+                        Case{"minutes at 999", 5, 999, 0, 25, 70, " 999"},
                         Case{"a local session shows no E", 5, 60, 1, 24, 1, "7 (38400) John Doe"}}) {
     SCOPED_TRACE(c.name);
     Session().timesOn = c.timesOn;

@@ -24,6 +24,7 @@ class DoorFixture : public ::testing::Test {
     platform::Screen().SetScrollWindow(1, 23);
     platform::ConsoleReset();
     platform::SetClock(&clock);
+    platform::ResetPortKit();
     platform::SetConnection(&caller);
     platform::SetDisplay(&keyboard);
     SessionRecord& session = Session();
@@ -38,10 +39,11 @@ class DoorFixture : public ::testing::Test {
     session.startMinute = 12 * 60;
     session.exitOnCarrierLoss = 1;
     session.connectSpeed = "38400";
+    session.comPort = 1;
   }
   void TearDown() override {
     platform::SetDisplay(nullptr);
-    platform::SetConnection(nullptr);
+    platform::ResetPortKit();
     platform::SetClock(nullptr);
   }
 
