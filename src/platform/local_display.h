@@ -23,7 +23,8 @@ class LocalDisplay {
   // Hands the terminal over (for the sysop's shell) and takes it back, repainting everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
-  // True while there is a terminal behind the display.
+  // True while there is a terminal behind the display; a terminal that hangs up or reaches
+  // end of file detaches the display, and the session goes on without it.
   virtual bool Attached() const = 0;
 };
 

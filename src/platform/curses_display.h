@@ -1,0 +1,61 @@
+// The local display on a real terminal, through ncurses (wide-character build): Screen()'s
+// cells in their code-page-437 glyphs and PC colours, the cursor, the bell, and the local
+// keyboard turned into PC keys.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/local_display.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace platform {
+
+class CursesDisplay final : public LocalDisplay {
+ public:
+  // nullptr, with a message in error, when the terminal cannot be used.
+  static std::unique_ptr<CursesDisplay> Open(int inputFd, int outputFd, std::string& error);
+  ~CursesDisplay() override;
+
+  void Refresh() override;
+  std::string ReadKey() override;
+  int KeyboardFd() const override;
+  int TerminalOutputFd() const override;
+  void Suspend() override;
+  void Resume() override;
+  bool Attached() const override { return screen_ != nullptr; }
+
+ private:
+  enum class Palette { kMonochrome, kEightColours, kSixteenColours };
+
+  CursesDisplay(struct screen* screen, FILE* input, FILE* output);
+  void SetUpGlyphs();
+  void SetUpColours();
+  void Paint();
+  void ShowTooSmall();
+  void FollowTerminalSize();
+  bool TerminalGone() const;
+  void Detach();
+
+  struct screen* screen_;
+  FILE* input_;
+  FILE* output_;
+  Palette palette_ = Palette::kMonochrome;
+  bool suspended_ = false;
+  bool repaintAll_ = true;
+  bool showingTooSmall_ = false;
+  bool cursorShown_ = true;
+  uint64_t shownGeneration_ = 0;
+  int shownBells_ = 0;
+  std::array<wchar_t, 256> glyphs_{};  // what each code shows as on this terminal
+  KeyDecoder decoder_;
+};
+
+// The message shown instead of the screen on a terminal smaller than 80 x 25.
+std::string TerminalTooSmallMessage(int columns, int rows);
+
+}  // namespace platform
