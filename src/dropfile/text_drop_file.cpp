@@ -129,10 +129,14 @@ std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkp
   RequireDropFile(path, checkpoint);
   std::ifstream file(platform::ResolveDosPath(path), std::ios::binary);
   if (!file) Fault(kFileNotFound, checkpoint);
-  std::string text(kMaxDropFileBytes, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  std::string text;
+  char chunk[4096];
+  while (file && text.size() < kMaxDropFileBytes) {
+    file.read(chunk, static_cast<std::streamsize>(
+                         std::min(sizeof chunk, kMaxDropFileBytes - text.size())));
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+  }
   if (file.bad()) Fault(kDeviceIoError, checkpoint);
-  text.resize(static_cast<size_t>(file.gcount()));
 
   std::vector<std::string> lines = platform::SplitLines(text);
   lines.resize(lineCount);
