@@ -44,6 +44,8 @@ struct ParserCase {
   std::vector<std::string> events;
 };
 
+void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
+
 class AnsiParserCaseTest : public testing::TestWithParam<ParserCase> {};
 
 TEST_P(AnsiParserCaseTest, ReportsTheSameEventsHoweverTheInputIsSplit) {

@@ -52,6 +52,8 @@ struct ConsoleCase {
   int row, column;       // cursor afterwards
 };
 
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
 class ConsoleCaseTest : public testing::TestWithParam<ConsoleCase> {};
 
 // Whole, byte by byte and split at every offset: the same screen each time.

@@ -33,6 +33,8 @@ struct SequenceCase {
   std::vector<std::string> keys;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+
 class KeySequenceTest : public testing::TestWithParam<SequenceCase> {};
 
 // Whole, and split at every offset with the keys read in between (the halves arriving within
