@@ -35,7 +35,7 @@ T NumberIn(std::string_view text) {
 
 // -1 when the text is exactly "Y", else 0.
 int16_t YFlag(std::string_view text);
-// The text without leading and trailing blanks, without the leading ones, without the trailing.
+// The text with its blanks removed at both ends, at the start only, at the end only.
 std::string TrimBlanks(std::string_view text);
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
@@ -141,7 +141,8 @@ enum class LineTrim { kBlanks, kNone };
 void RequireDropFile(std::string_view path, int16_t checkpoint);
 
 // The first lineCount lines of the drop file at path (required as above), any line end
-// accepted; lines the file does not have are empty.
+// accepted; lines the file does not have are empty. Only the first 64 KiB are read, far more
+// than any drop file holds, so that a file of garbage cannot exhaust memory.
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
                                            size_t lineCount, LineTrim trim);
 

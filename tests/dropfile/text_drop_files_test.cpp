@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What Part of the start-up does for USERINFO.DAT: the DOOR.SYS of the same directory first.
+// What the start-up does for USERINFO.DAT: the DOOR.SYS of the same directory first.
 void ReadUserInfoWithDoorSys() {
   SessionRecord& session = Session();
   std::string userInfoPath = session.dropFilePath;
@@ -462,6 +462,17 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteFailure,
                                            WriterCase{"TRIBBS.SYS", WriteTriBbs, 9950},
                                            WriterCase{"USERINFO.DAT", WriteUserInfo, 9923}),
                          [](const auto& info) { return Alphanumeric(info.param.name); });
+
+// A drop file of garbage is read only as far as any real one could reach.
+TEST_F(TextDropFileTest, AHugeFileIsNotReadWhole) {
+  std::string garbage(8 << 20, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(128 + i % 128);
+  PlaceDropFile("DOOR.SYS", "COM1:\r\n" + garbage);
+  ReadDoorSys();
+  EXPECT_GT(Session().connectSpeed.size(), 0u);
+  EXPECT_LT(Session().connectSpeed.size(), 1u << 20);
+  EXPECT_EQ(Session().userName, "");
+}
 
 // The writers share one way of replacing the file; DOOR.SYS stands for all of them here.
 TEST_F(TextDropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
