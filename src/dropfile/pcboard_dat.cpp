@@ -2,7 +2,6 @@
 
 #include "door/run_time_fault.h"
 #include "dropfile/pcboard_paths.h"
-#include "dropfile/pcboard_read_errors.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/dos_files.h"
 
@@ -24,7 +23,7 @@ void TakePcboardDatLines(const std::vector<std::string>& lines, SessionRecord& s
 
 void ReadPcboardDat(SessionRecord& session) {
   std::string path = PcboardFilePath(PcboardDatPath(session.dropFilePath, session.dropFileType));
-  RequireSystemFile(path, kCheckpoint);
+  dropfile::RequireDropFile(path, kCheckpoint);
   std::optional<std::string> text = platform::ReadWholeFile(path);
   if (!text) Fault(kDeviceIoError, kCheckpoint);
   std::vector<std::string> lines = platform::SplitLines(*text);

@@ -2,13 +2,16 @@
 // place only when every file was read, so a failure never leaves a half-filled record.
 #include <algorithm>
 
+#include "door/clock_time.h"
 #include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/pcboard_dat.h"
 #include "dropfile/pcboard_paths.h"
-#include "dropfile/pcboard_read_errors.h"
 #include "dropfile/pcboard_record_file.h"
 #include "dropfile/pcboard_records.h"
+#include "dropfile/text_drop_file.h"
+#include "platform/local_display.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -33,13 +36,24 @@ void TakeSpeedsOrLeave(RecordBytes record, SessionRecord& session) {
 
 void ReadUsersFileRecord(PcboardFields fields, SessionRecord& session) {
   std::string path = PcboardFilePath(session.usersFilePath);
-  RequireSystemFile(path, kUsersFileRecord);
+  dropfile::RequireDropFile(path, kUsersFileRecord);
   if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileRecord);
   int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
   std::vector<uint8_t> record =
       ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord);
   Keep(record, session.usersFileRecord);
   TakeUsersFileFields(record, fields, session);
+}
+
+// On the local screen, at the cursor: the port is not open while the drop file is read.
+void ShowPcboardSysError() {
+  platform::TextScreen& screen = platform::Screen();
+  screen.Bell();
+  for (char c : std::string_view("Error reading PCBOARD.SYS")) {
+    screen.WriteChar(static_cast<uint8_t>(c));
+  }
+  platform::Display().Refresh();
+  Pause(4);
 }
 
 std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) {
@@ -54,7 +68,7 @@ std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) 
 
 void ReadUsersSysRecord(SessionRecord& session) {
   std::string path = PcboardFilePath(session.dropFilePath);
-  RequireSystemFile(path, kUsersSysRecord);
+  dropfile::RequireDropFile(path, kUsersSysRecord);
   std::vector<uint8_t> record = ReadRecordBytes(path, 0, kUsersSysShortSize, kUsersSysRecord);
   size_t size = UsersSysRecordSize(ReadInt16(record, 0));
   if (size != record.size()) record = ReadRecordBytes(path, 0, size, kUsersSysLongRecord);
@@ -68,7 +82,7 @@ void ReadPcboardSys() {
   SessionRecord session = Session();
   session.dropFileType = 1;
   std::string path = PcboardFilePath(session.dropFilePath);
-  RequireSystemFile(path, kPcboardSysMissing);
+  dropfile::RequireDropFile(path, kPcboardSysMissing);
   std::vector<uint8_t> record = ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord);
   Keep(record, session.pcboardSysRecord);
   TakeSpeedsOrLeave(record, session);
