@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return 1;
   platform::StdioConnection connection(pair[0], pair[0]);
   platform::SetConnection(&connection);
-  MeasureIdle(idleSeconds);
+  if (idleSeconds > 0) MeasureIdle(idleSeconds);
   MeasureLatency(pair[1], samples);
   platform::SetConnection(nullptr);
   return 0;
