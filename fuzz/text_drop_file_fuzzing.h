@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -29,17 +30,20 @@ class StillClock : public platform::Clock {
   void Sleep(std::chrono::milliseconds) override {}
 };
 
-// A directory of this process's own, in memory when the system has /dev/shm.
+// A directory of this process's own, in memory when the system has /dev/shm, removed when the
+// fuzzer ends.
 inline const std::string& Directory() {
-  static const std::string directory = [] {
+  static std::string directory;
+  if (directory.empty()) {
     struct stat info {};
     std::string pattern = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
     pattern += "/tavoli-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
+    directory = pattern;
+    std::atexit([] { std::filesystem::remove_all(directory); });
     static StillClock clock;
     platform::SetClock(&clock);
-    return pattern;
-  }();
+  }
   return directory;
 }
 
