@@ -43,6 +43,11 @@ Terminals
       dump() -> str               numbered rows and the cursor, for failure messages
       close()                     closes our end: for the door, the caller hangs up
 
+    XTERM_KEYS                    what an xterm-256color terminal sends for the sysop's keys
+                                  (terminfo strings): "F1".."F12", "UP", "DOWN", "LEFT",
+                                  "RIGHT", "HOME", "END", "PGUP", "PGDN", "INS", "DEL",
+                                  "ALT-X", "ALT-N"; e.g. console.send(XTERM_KEYS["F8"])
+
 Running the door
     run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None) -> Door
         stdio "local": a LOCAL session; the terminal (default: a new UTF-8 Terminal) is the
@@ -144,6 +149,15 @@ _PC_COLOUR = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta":
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 _PALETTE_TO_PC = {colour: _ANSI_TO_PC[index % 8] + (8 if index >= 8 else 0)
                   for index, colour in enumerate(pyte.graphics.FG_BG_256[:16])}
+
+
+XTERM_KEYS = {
+    "F1": "\x1bOP", "F2": "\x1bOQ", "F3": "\x1bOR", "F4": "\x1bOS", "F5": "\x1b[15~",
+    "F6": "\x1b[17~", "F7": "\x1b[18~", "F8": "\x1b[19~", "F9": "\x1b[20~", "F10": "\x1b[21~",
+    "F11": "\x1b[23~", "F12": "\x1b[24~", "UP": "\x1bOA", "DOWN": "\x1bOB", "RIGHT": "\x1bOC",
+    "LEFT": "\x1bOD", "HOME": "\x1bOH", "END": "\x1bOF", "PGUP": "\x1b[5~", "PGDN": "\x1b[6~",
+    "INS": "\x1b[2~", "DEL": "\x1b[3~", "ALT-X": "\x1bx", "ALT-N": "\x1bn",
+}
 
 
 class Char(collections.namedtuple("Char", pyte.screens.Char._fields + ("blink",))):
