@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 
 namespace platform {
 namespace {
@@ -163,12 +162,12 @@ int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
   struct stat old{};
   if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
-  std::random_device seed;
+  static unsigned serial = 0;
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(seed()));
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u", static_cast<int>(getpid()), ++serial);
     temporary = directory + "/.tavoli-tmp" + suffix;
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return DosErrorFromErrno(errno);

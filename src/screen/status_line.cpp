@@ -1,5 +1,6 @@
 #include "screen/status_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/clock_time.h"
@@ -91,7 +92,7 @@ void RecomputeTimeCounters() {
   if (used < 0) used += 1440;
   session.minutesUsed = static_cast<int16_t>(used);
   int left = session.minutesAtEntry - session.minutesAdjust - session.minutesInDoor;
-  session.minutesLeft = static_cast<int16_t>(left < 1 ? 0 : left);
+  session.minutesLeft = static_cast<int16_t>(std::clamp(left, 0, 32767));
 }
 
 void DrawStatusLine() {

@@ -1,0 +1,113 @@
+"""Damaged and missing game files in a local session: a clear answer and nothing lost.
+
+A missing screen file is reported and the game goes on. A missing or truncated question file
+and a damaged score file end the door with the ERROR! screen, exactly one line in VELKOR.ERR,
+exit code 0 and the score file as it was. A terminal smaller than 80x25 is told so.
+"""
+
+import os
+import pathlib
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+DAMAGED_SCORES = b"TAVOLI.BLT\r\n 5 ,Someone\r\n"
+
+
+def log_line(number, checkpoint):
+    return re.compile(r"^Velkor: ERROR #  %d  in Line %d  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d$"
+                      % (number, checkpoint))
+
+
+def to_menu(screen):
+    screen.wait_for("Press (ENTER) to Continue", row=23)
+    screen.send("\r")
+    screen.wait_for("Press (ENTER) to Continue", row=23, timeout=15)
+    screen.send("\r")
+    screen.wait_for("Choose 1, 2, 3, H, or Q to Quit:", row=19)
+
+
+class LocalFaults(unittest.TestCase):
+    def test_faults_end_with_one_log_line_and_keep_the_score_file(self):
+        truncated = pathlib.Path(harness.DATA) / "QUEST1.DAT"
+        one_and_a_half = b"\r\n".join(truncated.read_bytes().split(b"\r\n")[:12]) + b"\r\n"
+        cases = [
+            ("missing question file", {"QUEST1.DAT": None}, "1", None, 53, 0),
+            ("question file ending inside a record", {"QUEST1.DAT": one_and_a_half}, "1", "A",
+             62, 0),
+            ("score file with fewer than 11 lines", {"TAVOLI.BUL": DAMAGED_SCORES}, "q", None,
+             62, 0),
+        ]
+        for name, files, choice, answer, number, checkpoint in cases:
+            with self.subTest(name):
+                door_dir = harness.make_door_dir()
+                for file_name, contents in files.items():
+                    path = door_dir / file_name
+                    if contents is None:
+                        path.unlink()
+                    else:
+                        path.write_bytes(contents)
+                if "TAVOLI.BUL" not in files:
+                    (door_dir / "TAVOLI.BUL").write_bytes(DAMAGED_SCORES + b"\r\n" * 9)
+                scores_before = (door_dir / "TAVOLI.BUL").read_bytes()
+                with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+                    screen = door.terminal
+                    to_menu(screen)
+                    screen.send(choice)
+                    if answer:
+                        screen.wait_for("Choose A, B, C, D, or (Q)uit:", row=17)
+                        screen.send(answer)
+                    screen.wait_for("Aborting.......", timeout=15)
+                    self.assertIn("#", screen.text())
+                    self.assertEqual(door.wait(timeout=10), 0)
+                lines = (door_dir / "VELKOR.ERR").read_bytes().decode("cp437").split("\r\n")
+                self.assertEqual(lines[-1], "", "the log ends with CR LF")
+                self.assertEqual(len(lines), 2, "exactly one line")
+                self.assertRegex(lines[0], log_line(number, checkpoint))
+                self.assertEqual((door_dir / "TAVOLI.BUL").read_bytes(), scores_before)
+
+    def test_a_missing_screen_file_is_reported_and_the_game_goes_on(self):
+        door_dir = harness.make_door_dir()
+        (door_dir / "MENU.DAT").unlink()
+        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+            screen = door.terminal
+            screen.wait_for("Press (ENTER) to Continue", row=23)
+            screen.send("\r")
+            screen.wait_for("Press (ENTER) to Continue", row=23, timeout=15)
+            screen.send("\r")
+            screen.wait_for("File not found!")
+            screen.wait_for("Choose 1, 2, 3, H, or Q to Quit:", row=19, timeout=15)
+            screen.send("q")
+            screen.wait_for("Top Ten Scores", timeout=15)
+            screen.send("\r")
+            self.assertEqual(door.wait(timeout=15), 0)
+        self.assertFalse((door_dir / "VELKOR.ERR").exists())
+
+    def test_a_score_file_shorter_than_ten_bytes_is_replaced(self):
+        door_dir = harness.make_door_dir({"TAVOLI.BUL": b"junk\r\n"})
+        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+            screen = door.terminal
+            to_menu(screen)
+            screen.send("q")
+            screen.wait_for(" 1. NO NAME", timeout=15)
+            screen.send("\r")
+            self.assertEqual(door.wait(timeout=15), 0)
+        lines = (door_dir / "TAVOLI.BUL").read_bytes().split(b"\r\n")
+        self.assertEqual(lines[0], b"TAVOLI.BLT")
+        self.assertEqual(lines[1:11], [b" 0 ,NO NAME"] * 10)
+
+    def test_a_small_terminal_is_told_why(self):
+        door_dir = harness.make_door_dir()
+        terminal = harness.Terminal(encoding="utf-8", columns=60, rows=20)
+        with harness.run(["LOCAL"], door_dir, stdio="local", terminal=terminal) as door:
+            self.assertNotEqual(door.wait(timeout=10), 0)
+            self.assertIn("80", terminal.text())
+            self.assertIn("25", terminal.text())
+            self.assertNotIn("Tavolian Trivia v1.9", terminal.text())
+
+
+if __name__ == "__main__":
+    unittest.main()
