@@ -163,7 +163,7 @@ void EndSession(std::string_view goodbye) {
     if (flag == "Y") SayGoodbye();
     if (flag == "G") session.goodbyeRequested = 1;
     if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
-    if (session.dropFileType != 5 && session.dropFileType != 9 && !WriteDropFile()) {
+    if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
       Pause(4);
     }
