@@ -144,8 +144,6 @@ struct SessionRecord {
   std::array<uint8_t, 128> pcboardSysRecord{};
   std::array<uint8_t, 400> usersFileRecord{};
   std::array<uint8_t, 285> usersSysRecord{};  // 258 bytes used below version 1500
-  std::array<uint8_t, 128> pcboardSysWriteBuffer{};
-  std::array<uint8_t, 64> callerLogLine{};
 
   // Score module.
   std::string bulletinPath;
@@ -176,11 +174,6 @@ struct SessionRecord {
   int16_t arrowKeysMode = 0;
   int16_t allowHighAscii = 0;
   int16_t chatActive = 0;
-
-  // Terminal detection.
-  int16_t ripProbe = 0;
-  int16_t ripDetected = 0;
-  std::string probeReply;
 
   // Time supervision and session end.
   int16_t keyboardTimeoutSeconds = 0;
