@@ -108,9 +108,8 @@ class ConsoleDevice final : public AnsiSink {
     lastAttribute_ = attribute;
   }
 
+  // 8 (concealed) is not shown differently.
   uint8_t ApplyRendition(uint8_t attribute, int code) {
-    // While reversed, the foreground colour lives in the background bits and back.
-    const bool toBackground = reversed_;
     if (code == 0) {
       reversed_ = false;
       return kDefaultAttribute;
@@ -127,8 +126,9 @@ class ConsoleDevice final : public AnsiSink {
       reversed_ = false;
       return SwapColours(attribute);
     }
-    if (code >= 30 && code <= 37) return SetColour(attribute, kPcColour[code - 30], toBackground);
-    if (code >= 40 && code <= 47) return SetColour(attribute, kPcColour[code - 40], !toBackground);
+    // While reversed, the foreground colour lives in the background bits and back.
+    if (code >= 30 && code <= 37) return SetColour(attribute, kPcColour[code - 30], reversed_);
+    if (code >= 40 && code <= 47) return SetColour(attribute, kPcColour[code - 40], !reversed_);
     return attribute;
   }
 

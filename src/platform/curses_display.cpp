@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -110,8 +111,8 @@ std::unique_ptr<CursesDisplay> CursesDisplay::Open(int inputFd, int outputFd, st
   FILE* input = OpenCopy(inputFd, "r");
   FILE* output = OpenCopy(outputFd, "w");
   if (input == nullptr || output == nullptr) {
-    CloseFiles(input, output);
     error = std::string("The local terminal cannot be opened: ") + std::strerror(errno) + ".";
+    CloseFiles(input, output);
     return nullptr;
   }
   use_tioctl(TRUE);  // the terminal's own size wins over LINES and COLUMNS
