@@ -70,6 +70,9 @@ Running the door
       close()                     kills a door still running, closes its terminals
     Door is a context manager that closes it at the end.
 
+While a terminal waits, the other terminal of the same door (caller and console) is read too,
+so that a door writing to both never stalls.
+
 Failures raise HarnessError (an AssertionError) with a dump of the screens involved.
 """
 
@@ -233,6 +236,7 @@ class Terminal:
         self.lines = rows
         self.cursor_requests = 0
         self.hung_up = False
+        self._peers = []  # the other terminals of the same door, kept flowing while we wait
         self._output = bytearray()
         self._decoder = codecs.getincrementaldecoder(encoding)("replace")
         self._screen = _BbsScreen(columns, rows, self)
@@ -286,7 +290,7 @@ class Terminal:
             except BlockingIOError:
                 if time.monotonic() > deadline:
                     raise HarnessError("the door does not read its input\n" + self.dump())
-                self.pump(0.01)  # the door may be waiting for us to read first
+                self._pump_with_peers(0.01)  # the door may be waiting for us to read first
             except OSError as error:
                 if error.errno in (errno.EIO, errno.EPIPE, errno.ECONNRESET, errno.EBADF):
                     self.hung_up = True
@@ -319,17 +323,24 @@ class Terminal:
             self._stream.feed(self._decoder.decode(chunk))
         return total
 
+    # Reads this terminal (waiting up to timeout) and, without waiting, the door's others.
+    def _pump_with_peers(self, timeout):
+        count = self.pump(timeout)
+        for peer in self._peers:
+            peer.pump(0)
+        return count
+
     def wait_until(self, predicate, what, timeout=10.0):
         deadline = time.monotonic() + _scaled(timeout)
         while True:
-            self.pump(0)
+            self._pump_with_peers(0)
             if predicate(self):
                 return
             remaining = deadline - time.monotonic()
             if remaining <= 0:
                 raise HarnessError("timed out after %.1fs waiting for %s\n%s"
                                    % (_scaled(timeout), what, self.dump()))
-            self.pump(min(remaining, 0.05))
+            self._pump_with_peers(min(remaining, 0.05))
 
     def wait_for(self, text, timeout=10.0, row=None):
         where = "row %d" % row if row else "the screen"
@@ -351,7 +362,10 @@ class Terminal:
 
     def wait_quiet(self, quiet=0.3, timeout=10.0):
         deadline = time.monotonic() + _scaled(timeout)
-        while self.pump(quiet):
+        last_output = time.monotonic()
+        while time.monotonic() - last_output < quiet:
+            if self._pump_with_peers(0.02):
+                last_output = time.monotonic()
             if time.monotonic() > deadline:
                 raise HarnessError("the door kept sending for %.1fs\n%s"
                                    % (_scaled(timeout), self.dump()))
@@ -531,6 +545,8 @@ def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None
         raise ValueError("stdio must be 'local', 'pty' or 'socket'")
     environment.update(env or {})
 
+    if console is not None:
+        terminal._peers, console._peers = [console], [terminal]
     door_end = terminal._take_door_end()
     try:
         process = subprocess.Popen(
