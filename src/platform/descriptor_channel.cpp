@@ -47,6 +47,7 @@ void DescriptorChannel::Fill() {
 }
 
 int16_t DescriptorChannel::ReadByte() {
+  if (begin_ == end_) Fill();
   if (begin_ == end_) return 0;
   return buffer_[begin_++];
 }

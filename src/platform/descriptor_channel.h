@@ -19,7 +19,7 @@ class DescriptorChannel {
   // Reads what the connection holds now into the receive buffer, as far as it has room.
   void Fill();
   bool HasBuffered() const { return begin_ < end_; }
-  // The next buffered byte, or 0 when none waits.
+  // The next received byte, or 0 when none waits (reads the connection when the buffer is empty).
   int16_t ReadByte();
   // Forgets the receive buffer.
   void Forget() { begin_ = end_ = 0; }

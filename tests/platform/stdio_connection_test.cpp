@@ -86,6 +86,15 @@ TEST_F(StdioConnectionTest, BytesFlowBothWaysUnchanged) {
   EXPECT_FALSE(connection.CarrierLost());
 }
 
+TEST_F(StdioConnectionTest, ReadByteAloneReadsTheConnection) {
+  int bbs;
+  int door = SocketPair(bbs);
+  StdioConnection connection(door, door);
+  EXPECT_EQ(connection.ReadByte(), 0);
+  ASSERT_EQ(write(bbs, "7", 1), 1);
+  EXPECT_EQ(connection.ReadByte(), '7');
+}
+
 TEST_F(StdioConnectionTest, LargeSendWaitsForTheReaderAndKeepsOrder) {
   int bbs;
   int door = SocketPair(bbs);
