@@ -198,22 +198,6 @@ void ReadCommandLine(bool& localSession) {
   localSession = Upper(path) == "LOCAL" || options.find("LOCAL") != std::string::npos;
 }
 
-void OpenPort() {
-  SessionRecord& session = Session();
-  if (session.useFossil == 1) {
-    platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
-    if (session.fossilStatus != platform::kFossilAnswered) {
-      ClearScreen(0);
-      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Pause(5);
-      EndSession("Y");
-    }
-  } else {
-    platform::PortOpen(session.comPort, session.irqNumber, 0, 0, 0, 3, 0);
-  }
-  ArmCarrierLoss();
-}
-
 }  // namespace
 
 void SetProgramArguments(int argc, char** argv) {
@@ -303,5 +287,8 @@ void DoorStartUp() {
   DrawStatusLine();
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
   session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
-  if (session.localMode != 1) OpenPort();
+  if (session.localMode != 1) {
+    OpenCallerPort();
+    ArmCarrierLoss();
+  }
 }

@@ -23,8 +23,22 @@ bool InRefreshWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
 }
 
-// Re-opens the port exactly as the start-up opened it.
-void ReopenPort() {
+void RefreshIdlePort() {
+  DisarmCarrierLoss();
+  platform::PortClose();
+  Pause(2);
+  OpenCallerPort();
+  if (platform::PortCarrierLost() == 0) {
+    ArmCarrierLoss();
+    Session().localMode = 0;
+  } else {
+    HandleCarrierLoss();
+  }
+}
+
+}  // namespace
+
+void OpenCallerPort() {
   SessionRecord& session = Session();
   if (session.useFossil == 1) {
     platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
@@ -38,21 +52,6 @@ void ReopenPort() {
     platform::PortOpen(session.comPort, session.irqNumber, 0, 0, 0, 3, 0);
   }
 }
-
-void RefreshIdlePort() {
-  DisarmCarrierLoss();
-  platform::PortClose();
-  Pause(2);
-  ReopenPort();
-  if (platform::PortCarrierLost() == 0) {
-    ArmCarrierLoss();
-    Session().localMode = 0;
-  } else {
-    HandleCarrierLoss();
-  }
-}
-
-}  // namespace
 
 void ArmCarrierLoss() { carrierLossArmed = true; }
 

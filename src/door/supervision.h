@@ -9,5 +9,8 @@ void CheckTime(int32_t& lastKeyTime);
 void HandleCarrierLoss();
 void SendToCaller(std::string_view text);
 int16_t CallerInputReady();
+// Opens the caller's port as the command line asks: through the BBS's own driver or directly.
+// A driver that does not answer ends the session.
+void OpenCallerPort();
 void ArmCarrierLoss();
 void DisarmCarrierLoss();
