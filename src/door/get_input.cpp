@@ -226,8 +226,8 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
   session.inputText.clear();
   session.lastKeyTime = SecondsSinceMidnight();
   int32_t startTime = SecondsSinceMidnight();
-  InputCall call{maxLength, inputForeground, inputBackground, autoReturn, echo};
-  call.startColumn = session.cursorColumn;
+  InputCall call{maxLength, inputForeground, inputBackground, autoReturn, echo,
+                 session.cursorColumn, {}, 0};
   bool statusDrawn = false;
 
   PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
