@@ -169,6 +169,8 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
 
   std::string remoteKey;
   int16_t remoteCode = 0;
+  // SIGHUP or SIGTERM: the BBS (or, in a local session, the system) is taking the node back.
+  if (session.localMode == 1 && platform::CarrierLossRaised()) HandleCarrierLoss();
   if (session.localMode == 0) {
     if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
     int16_t byte = platform::PortReadByte();

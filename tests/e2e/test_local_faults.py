@@ -8,6 +8,7 @@ exit code 0 and the score file as it was. A terminal smaller than 80x25 is told 
 import os
 import pathlib
 import re
+import signal
 import sys
 import unittest
 
@@ -98,6 +99,13 @@ class LocalFaults(unittest.TestCase):
         lines = (door_dir / "TAVOLI.BUL").read_bytes().split(b"\r\n")
         self.assertEqual(lines[0], b"TAVOLI.BLT")
         self.assertEqual(lines[1:11], [b" 0 ,NO NAME"] * 10)
+
+    def test_sigterm_ends_a_local_session_at_once(self):
+        door_dir = harness.make_door_dir()
+        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+            door.terminal.wait_for("Press (ENTER) to Continue", row=23)
+            door.signal(signal.SIGTERM)
+            self.assertEqual(door.wait(timeout=2), 0)
 
     def test_a_small_terminal_is_told_why(self):
         door_dir = harness.make_door_dir()
