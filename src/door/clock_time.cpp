@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "door/supervision.h"
 #include "platform/clock.h"
 #include "platform/local_display.h"
 #include "platform/serial_port.h"
@@ -30,10 +31,17 @@ void Pause(int16_t seconds) {
   if (seconds <= 0) return;
   platform::Display().Refresh();
   // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up
-  // cuts the pause short, so that the door can give the node back at once.
+  // cuts the pause short, so that the door can give the node back at once: nothing reads the
+  // connection meanwhile, so each slice asks the kit whether the caller is still there. While
+  // the carrier-loss event is disarmed (the log-off's own hang-up, the idle refresh) the pause
+  // keeps its full length, which the modem needs.
   auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
   constexpr auto kSlice = std::chrono::milliseconds(50);
-  while (left.count() > 0 && !platform::CarrierLossRaised()) {
+  auto callerGone = [] {
+    return platform::CarrierLossRaised() ||
+           (CarrierLossArmed() && platform::PortCarrierLost() != 0);
+  };
+  while (left.count() > 0 && !callerGone()) {
     auto slice = std::min(left, std::chrono::milliseconds(kSlice));
     platform::CurrentClock().Sleep(slice);
     left -= slice;

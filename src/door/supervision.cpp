@@ -57,6 +57,8 @@ void ArmCarrierLoss() { carrierLossArmed = true; }
 
 void DisarmCarrierLoss() { carrierLossArmed = false; }
 
+bool CarrierLossArmed() { return carrierLossArmed; }
+
 void SendToCaller(std::string_view text) {
   platform::PortSendText(text);
   RunArmedCarrierLoss();

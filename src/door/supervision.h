@@ -14,3 +14,4 @@ int16_t CallerInputReady();
 void OpenCallerPort();
 void ArmCarrierLoss();
 void DisarmCarrierLoss();
+bool CarrierLossArmed();
