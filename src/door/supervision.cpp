@@ -24,6 +24,8 @@ bool InRefreshWindow(int32_t idle) {
 }
 
 void RefreshIdlePort() {
+  // A caller who has gone is let go now, not after the refresh's pause.
+  if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
   DisarmCarrierLoss();
   platform::PortClose();
   Pause(2);
