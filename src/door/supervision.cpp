@@ -100,13 +100,16 @@ void CheckTime(int32_t& lastKeyTime) {
 
 void HandleCarrierLoss() {
   if (handlingCarrierLoss) return;
-  handlingCarrierLoss = true;
+  // Cleared however the handler ends: EndSession leaves it by throwing ProgramExit.
+  struct Running {
+    Running() { handlingCarrierLoss = true; }
+    ~Running() { handlingCarrierLoss = false; }
+  } running;
   SessionRecord& session = Session();
   if (session.exitOnCarrierLoss == 0) {
     session.carrierLost = 1;
     session.localMode = 1;
     platform::PortClose();
-    handlingCarrierLoss = false;
     return;
   }
   if (session.screenDisplay == -1) {
