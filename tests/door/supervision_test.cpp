@@ -1,0 +1,146 @@
+#include "door/supervision.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/clock_time.h"
+#include "door/run_time_fault.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+// The session ends in EndSession; GTUSER.BBS sessions write nothing back, so no file is needed.
+class SupervisionTest : public DoorFixture {
+ protected:
+  void SetUp() override {
+    DoorFixture::SetUp();
+    Session().dropFileType = 9;
+    Session().bbsName = "Test BBS";
+    Session().programTitle = "TAVOLIAN TRIVIA";
+    ArmCarrierLoss();
+  }
+  void TearDown() override {
+    DisarmCarrierLoss();
+    DoorFixture::TearDown();
+  }
+
+  // Runs CheckTime and gives the exit code when it ended the session, -1 when it returned.
+  int CheckTimeEnds(int32_t& lastKeyTime) {
+    try {
+      CheckTime(lastKeyTime);
+    } catch (const ProgramExit& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(SupervisionTest, PauseIsCutShortOnlyByACallerWhoHasGoneWhileTheEventIsArmed) {
+  struct Case {
+    const char* name;
+    bool armed;
+    bool carrierDropped;
+    bool fullLength;
+  };
+  for (const Case& c :
+       {Case{"caller still there", true, false, true}, Case{"caller gone", true, true, false},
+        Case{"the log-off's own hang-up (event disarmed)", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    platform::ResetPortKit();
+    FakeConnection line;
+    platform::SetConnection(&line);
+    if (c.carrierDropped) line.DropCarrier();
+    c.armed ? ArmCarrierLoss() : DisarmCarrierLoss();
+    clock.Set(12, 0, 0);
+    Pause(10);
+    platform::LocalTime now = clock.Now();
+    int elapsed = now.minute * 60 + now.second;
+    // Ten counted seconds are 180 ticks of 1/18.2 s: 9.89 s.
+    EXPECT_EQ(elapsed, c.fullLength ? 9 : 0);
+    platform::SetConnection(nullptr);
+  }
+}
+
+TEST_F(SupervisionTest, KeyboardTimeoutAfterThreeHundredSecondsOfIdleness) {
+  clock.Set(12, 10, 0);
+  int32_t lastKeyTime = SecondsSinceMidnight() - 299;
+  EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1) << "299 seconds are not yet too long";
+  EXPECT_EQ(Session().keyboardTimeoutSeconds, 300);
+
+  lastKeyTime = SecondsSinceMidnight() - 301;
+  EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
+  const std::string& sent = caller.Sent();
+  size_t line = sent.find("Keyboard timeout after 5.0 minutes . . .");
+  ASSERT_NE(line, std::string::npos) << sent;
+  EXPECT_NE(sent.find('\a', line), std::string::npos) << "with a bell";
+  EXPECT_NE(sent.find("Thank you for using", line), std::string::npos) << "then the goodbye";
+}
+
+TEST_F(SupervisionTest, TimeExpiresWhenOneMinuteIsLeft) {
+  for (int16_t minutesLeft : {2, 1, 0}) {
+    SCOPED_TRACE(minutesLeft);
+    FakeConnection line;
+    platform::SetConnection(&line);
+    Session().minutesLeft = minutesLeft;
+    int32_t lastKeyTime = SecondsSinceMidnight();
+    int code = CheckTimeEnds(lastKeyTime);
+    bool expired = line.Sent().find("Sorry, but your time has expired!") != std::string::npos;
+    EXPECT_EQ(expired, minutesLeft < 2);
+    EXPECT_EQ(code, minutesLeft < 2 ? 0 : -1);
+    platform::SetConnection(nullptr);
+  }
+}
+
+TEST_F(SupervisionTest, IdleRefreshReopensThePortOnlyInItsWindowsAndNotLocally) {
+  struct Case {
+    const char* name;
+    int idleSeconds;
+    const char* connectSpeed;
+    int16_t localMode;
+    int closes;
+  };
+  for (const Case& c :
+       {Case{"49 s", 49, "38400", 0, 0}, Case{"50 s", 50, "38400", 0, 1},
+        Case{"55 s", 55, "38400", 0, 1}, Case{"56 s", 56, "38400", 0, 0},
+        Case{"112 s", 112, "38400", 0, 1}, Case{"local session", 52, "LOCAL", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    caller.closeCount = 0;
+    Session().connectSpeed = c.connectSpeed;
+    Session().localMode = c.localMode;
+    clock.Set(12, 10, 0);
+    int32_t lastKeyTime = SecondsSinceMidnight() - c.idleSeconds;
+    EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
+    EXPECT_EQ(caller.closeCount, c.closes);
+    if (c.closes > 0) {
+      EXPECT_TRUE(CarrierLossArmed()) << "armed again after the re-open";
+      EXPECT_EQ(Session().localMode, 0);
+    }
+  }
+}
+
+// A caller who has already gone is not kept waiting through the refresh's two seconds.
+TEST_F(SupervisionTest, IdleRefreshOfACallerWhoHasGoneEndsAtOnce) {
+  caller.DropCarrier();
+  clock.Set(12, 10, 0);
+  int32_t lastKeyTime = SecondsSinceMidnight() - 52;
+  EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
+  EXPECT_EQ(caller.closeCount, 1) << "closed once, at the end, without a refresh";
+  EXPECT_EQ(LocalRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
+  platform::LocalTime now = clock.Now();
+  EXPECT_EQ(now.minute * 60 + now.second, 600) << "no pause";
+}
+
+TEST_F(SupervisionTest, CarrierLossShowsTheLocalMessageOnlyWhenTheDisplayIsOn) {
+  for (int16_t display : {-1, 0}) {
+    SCOPED_TRACE(display);
+    platform::Screen().Reset();
+    Session().screenDisplay = display;
+    caller.DropCarrier();
+    EXPECT_THROW(HandleCarrierLoss(), ProgramExit);
+    bool shown = LocalRow(10).find("Carrier lost ...") != std::string::npos;
+    EXPECT_EQ(shown, display == -1);
+  }
+}
+
+}  // namespace
