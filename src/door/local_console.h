@@ -1,6 +1,9 @@
-// Chooses and opens the sysop's terminal: the door's own terminal for a local session or a
-// caller on a serial line, and for a caller on standard input and output the tty that the
-// environment variable TAVOLI_CONSOLE names (without it the local screen lives in memory only).
+// Chooses and opens the sysop's terminal. A local session uses the door's own terminal. In a
+// session with a remote caller, the environment variable TAVOLI_CONSOLE, when set, names the tty
+// device to use; without it a caller on a serial line leaves the door's own terminal (when it
+// has one) as the console, and a caller on standard input and output leaves the local screen in
+// memory only. A console that cannot be used is reported on standard error (unless that is the
+// caller's connection) and the session goes on without it.
 #pragma once
 
 #include <string>

@@ -38,12 +38,15 @@ enum KeyCode : int16_t {
   kDelete = 21248,
 };
 
-// Where an interrupted prompt stood, so that a shell or a chat can give it back.
+// Where an interrupted prompt stood, so that a shell or a chat can give it back. A prompt that
+// must not end with a new line (noFinalNewLine) keeps that wish to itself: the lines typed in
+// the chat and its own "Press (ENTER)" would otherwise use it up.
 struct InterruptedPrompt {
   ScreenImage screen{};
   int16_t row = 0;
   int16_t column = 0;
   std::string input;
+  int16_t noFinalNewLine = 0;
 };
 
 InterruptedPrompt SavePrompt() {
@@ -53,6 +56,8 @@ InterruptedPrompt SavePrompt() {
   saved.row = session.cursorRow;
   saved.column = session.cursorColumn;
   saved.input = session.inputText;
+  saved.noFinalNewLine = session.noFinalNewLine;
+  session.noFinalNewLine = 0;
   return saved;
 }
 
@@ -63,6 +68,18 @@ void RestorePrompt(const InterruptedPrompt& saved) {
   session.cursorColumn = saved.column;
   PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
   session.inputText = saved.input;
+  session.noFinalNewLine = saved.noFinalNewLine;
+}
+
+// The console device scrolls the text area when the last cell of row 23 is written, which the
+// repaint does; the local copy is therefore put back cell by cell from the image.
+void PutImageBack(const ScreenImage& screenImage) {
+  platform::TextScreen& screen = platform::Screen();
+  for (int cell = 0; cell < 1840; ++cell) {
+    uint16_t word = screenImage[static_cast<size_t>(cell)];
+    screen.Put(cell / 80 + 1, cell % 80 + 1,
+               {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)});
+  }
 }
 
 int16_t Toggled(int16_t flag) { return flag == -1 ? 0 : -1; }
@@ -111,14 +128,21 @@ void ToggleDisplay() {
   }
 }
 
-int ChatMinutes(int16_t startMinute, int16_t endMinute) {
-  int minutes = endMinute - startMinute;
-  return minutes < 0 ? minutes + 1440 : minutes;
-}
-
 std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
 
+// A line for the sysop alone, in light red, which stays until the screen is next cleared.
+void ShowLocalOnly(int16_t row, const std::string& text) {
+  if (Session().screenDisplay != -1) return;
+  WriteLocal(row, 1, "\x1b[1;31;40m" + text + "\x1b[0m");
+  platform::Screen().SetCursor(Session().cursorRow, Session().cursorColumn);
+}
+
 }  // namespace
+
+int ChatMinutes(int16_t chatStartMinute, int16_t chatEndMinute) {
+  int minutes = chatEndMinute - chatStartMinute;
+  return minutes < 0 ? minutes + 1440 : minutes;
+}
 
 void RestoreScreen(const ScreenImage& screenImage) {
   ClearScreen(0);
@@ -126,8 +150,7 @@ void RestoreScreen(const ScreenImage& screenImage) {
   int16_t previousForeground = 0;
   int16_t previousBackground = 0;
   int16_t previousBlink = 0;
-  SplitAttribute(static_cast<int16_t>(screenImage[0] >> 8), previousForeground,
-                 previousBackground);
+  SplitAttribute(static_cast<int16_t>(screenImage[0] >> 8), previousForeground, previousBackground);
   if (previousForeground > 15) previousForeground = static_cast<int16_t>(previousForeground - 16);
   for (int cell = 0; cell < 1840; ++cell) {
     int16_t foreground = 0;
@@ -156,6 +179,7 @@ void RestoreScreen(const ScreenImage& screenImage) {
       run.clear();
     }
   }
+  if (Session().screenDisplay == -1) PutImageBack(screenImage);
 }
 
 void DosShell() {
@@ -175,17 +199,12 @@ void DosShell() {
   bool ran = platform::RunShell(display.KeyboardFd(), display.TerminalOutputFd(), error);
   display.Resume();
   screen.ClearRows(1, 25, 0x07);
-  if (!ran) {
-    screen.SetCursor(1, 1);
-    WriteLocal(1, 1, error);
-    display.Refresh();
-    Pause(3);
-  }
   session.lastKeyTime = SecondsSinceMidnight();
 
   ClearScreen(0);
   NewLine(2);
   PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  if (!ran) ShowLocalOnly(6, error);
   PressEnter();
   RestorePrompt(saved);
 }
@@ -233,31 +252,67 @@ SysopKeyResult HandleSysopKey() {
   bool arrows = session.arrowKeysMode == 0;
   bool pcboard = session.dropFileType == 1 || session.dropFileType == 2;
   switch (session.keyCode) {
-    case kCursorUp: if (arrows) AdjustMinutes(-5); break;
-    case kCursorDown: if (arrows) AdjustMinutes(5); break;
-    case kCursorRight: if (arrows) AdjustLevel(1); break;
-    case kCursorLeft: if (arrows) AdjustLevel(-1); break;
-    case kPageUp: if (!arrows) AdjustMinutes(-5); break;
-    case kPageDown: if (!arrows) AdjustMinutes(5); break;
-    case kInsert: if (!arrows) AdjustLevel(1); break;
-    case kDelete: if (!arrows) AdjustLevel(-1); break;
-    case kHome: ToggleHelpLine(); break;
-    case kF3: ShowToggle(session.printerOn); break;
-    case kF4: ShowToggle(session.pageBell); break;
-    case kF5: DosShell(); break;
-    case kF7: ShowToggle(session.callerAlarm); break;
-    case kF8: EndSession("Y");
-    case kF9: ToggleDisplay(); break;
-    case kF10: if (session.chatActive == 0) SysopChat(); break;
+    case kCursorUp:
+      if (arrows) AdjustMinutes(-5);
+      break;
+    case kCursorDown:
+      if (arrows) AdjustMinutes(5);
+      break;
+    case kCursorRight:
+      if (arrows) AdjustLevel(1);
+      break;
+    case kCursorLeft:
+      if (arrows) AdjustLevel(-1);
+      break;
+    case kPageUp:
+      if (!arrows) AdjustMinutes(-5);
+      break;
+    case kPageDown:
+      if (!arrows) AdjustMinutes(5);
+      break;
+    case kInsert:
+      if (!arrows) AdjustLevel(1);
+      break;
+    case kDelete:
+      if (!arrows) AdjustLevel(-1);
+      break;
+    case kHome:
+      ToggleHelpLine();
+      break;
+    case kF3:
+      ShowToggle(session.printerOn);
+      break;
+    case kF4:
+      ShowToggle(session.pageBell);
+      break;
+    case kF5:
+      DosShell();
+      break;
+    case kF7:
+      ShowToggle(session.callerAlarm);
+      break;
+    case kF8:
+      EndSession("Y");
+    case kF9:
+      ToggleDisplay();
+      break;
+    case kF10:
+      if (session.chatActive == 0) SysopChat();
+      break;
     case kEscape:
       if (session.chatActive == 1) {
         session.inputText = "\x1b";
         return SysopKeyResult::kEndInput;
       }
       break;
-    case kAltX: if (pcboard) ToggleNextFlag("X"); break;
-    case kAltN: if (pcboard) ToggleNextFlag("N"); break;
-    default: break;
+    case kAltX:
+      if (pcboard) ToggleNextFlag("X");
+      break;
+    case kAltN:
+      if (pcboard) ToggleNextFlag("N");
+      break;
+    default:
+      break;
   }
   return SysopKeyResult::kGoOn;
 }

@@ -9,6 +9,10 @@ enum class SysopKeyResult { kGoOn, kEndInput };
 // Acts on keyCode (a local key). kEndInput ends the interrupted GetInput at once (ESC in chat).
 SysopKeyResult HandleSysopKey();
 
+// Minutes between the chat's start and end minutes of the day; a chat that runs past midnight
+// counts on into the next day.
+int ChatMinutes(int16_t chatStartMinute, int16_t chatEndMinute);
+
 void SysopChat();
 void DosShell();
 void RestoreScreen(const ScreenImage& screenImage);
