@@ -177,12 +177,18 @@ void ReadDropFile() {
   }
 }
 
+// The configuration path (the first word, in its own case) and the other words upper-cased.
+std::string CommandLinePath() { return commandLineText.substr(0, commandLineText.find(' ')); }
+
+std::string CommandLineOptions() {
+  size_t blank = commandLineText.find(' ');
+  return blank == std::string::npos ? "" : Upper(commandLineText.substr(blank + 1));
+}
+
 void ReadCommandLine(bool& localSession) {
   SessionRecord& session = Session();
-  const std::string& whole = commandLineText;
-  size_t blank = whole.find(' ');
-  std::string path = whole.substr(0, blank);
-  std::string options = blank == std::string::npos ? "" : Upper(whole.substr(blank + 1));
+  std::string path = CommandLinePath();
+  std::string options = CommandLineOptions();
 
   if (options.find_first_of("/*") != std::string::npos) {
     if (options.find("%IRQ%") != std::string::npos) {
@@ -195,7 +201,7 @@ void ReadCommandLine(bool& localSession) {
   }
   if (options.find("/FD") != std::string::npos) session.useFossil = 1;
   session.commandLine = path;
-  localSession = Upper(path) == "LOCAL" || options.find("LOCAL") != std::string::npos;
+  localSession = CommandLineLocalSession();
 }
 
 }  // namespace
@@ -211,6 +217,11 @@ void SetProgramArguments(int argc, char** argv) {
 }
 
 const std::string& ProgramCommandLine() { return commandLineText; }
+
+bool CommandLineLocalSession() {
+  return Upper(CommandLinePath()) == "LOCAL" ||
+         CommandLineOptions().find("LOCAL") != std::string::npos;
+}
 
 bool ConfigurationAtEnd() { return configuration.next >= configuration.lines.size(); }
 

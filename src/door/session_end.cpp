@@ -155,8 +155,7 @@ void EndSession(std::string_view goodbye) {
   std::string flag = Upper(goodbye);
   CloseConfigurationFile();
 
-  bool commandLineLocal = Upper(ProgramCommandLine()).find("LOCAL") != std::string::npos;
-  if (commandLineLocal) {
+  if (CommandLineLocalSession()) {
     NewLine(1);
     PrintText("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   } else {
