@@ -454,6 +454,17 @@ TEST_P(WriteFailure, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{GetParam().name});
 }
 
+// A drop file the BBS made read-only is not replaced behind its back, also for root.
+TEST_P(WriteFailure, ReadOnlyFileKeepsTheOldFile) {
+  fs::path path = PlaceDropFile(GetParam().name, "OLD\r\n");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectFault(70);
+  EXPECT_EQ(ReadBytes(path), "OLD\r\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(Names(), std::vector<std::string>{GetParam().name});
+}
+
 INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteFailure,
                          ::testing::Values(WriterCase{"DOOR.SYS", WriteDoorSys, 9919},
                                            WriterCase{"CALLINFO.BBS", WriteCallInfo, 9917},
