@@ -50,8 +50,8 @@ const std::vector<Field> kUserRecordFields = {Text(25, "SPRINGFIELD", 24),
                                               Int16(183, 15),
                                               Text(185, "991231", 6)};
 
-const Bytes kTail144 = AsBytes("NEWER BBS DATA..");
-const Bytes kTail148 = AsBytes("NEWER BBS DATA, LONGER");
+const Bytes kTail144 = AsBytes("NEWER BBS DATA..");      // 16 bytes: a file of 144
+const Bytes kTail148 = AsBytes("NEWER BBS DATA, MORE");  // 20 bytes: a file of 148
 
 // PCBOARD.SYS of the fixture with some fields replaced.
 Bytes PcboardSysWith(const std::vector<Field>& changes) {
