@@ -3,10 +3,13 @@
 Each case puts the BBS's files under bbs/ in a door directory, names the drop file in the door's
 configuration file, runs the built door with "/FD" and the caller on a pty whose terminal answers
 the cursor-position request, and plays a short session: title, ENTER, opening screen, ENTER, the
-menu (answering Y when asked for colour), Q, the top ten, ENTER. The door must end with exit code
-0 and leave every file under bbs/ exactly as the case expects: the written-back drop file byte
-for byte, everything else (the DOOR.SYS beside USERINFO.DAT, GTUSER.BBS, the other users' records,
-the caller log) unchanged, and no file added, removed or renamed.
+menu (answering Y when asked for colour), Q, the top ten, ENTER. In two PCBoard cases the sysop
+presses keys at the menu (more time, a higher security level, the printer, the sysop-next mark)
+on a console terminal, so that the PCBoard files have changes to take back. The door must end
+with exit code 0 and leave every file under bbs/ exactly as the case expects: the written-back
+drop file byte for byte, everything else (the DOOR.SYS beside USERINFO.DAT, GTUSER.BBS, the other
+users' records, the caller log) unchanged, and no file added, removed or renamed. (The caller
+log stays as it was: only a log-off writes it, and this game never logs the caller off.)
 
 The clock shows in some fields (minutes left, minutes used, the time of the call). A run that
 crosses a minute boundary is repeated, so the door's minutes in the door are 0 and its clock
@@ -145,7 +148,7 @@ def jane_users_sys(version):
 # Her users-file record after the session: USERS.SYS's values replace the users file's own.
 JANE_USER_RECORD_CHANGES = [
     text(25, "SHELBYVILLE", 24), text(61, "555-1111", 13), text(74, "555-2222", 13),
-    text(98, "Y", 1), byte(107, 120), int16(108, 300), byte(110, 24), int16(111, 8),
+    text(98, "Y", 1), int16(108, 300), byte(110, 24), int16(111, 8),
     int16(113, 9), text(123, "QUIZ FAN", 30)]
 
 EARLIER_CALLS = log_line("      Logged off from (OTHER DOOR)") + log_line(
@@ -167,18 +170,25 @@ class Case:
     name: str
     files: object  # function(bbs) -> {path under bbs/: bytes}, the BBS's files before the session
     drop_file: str  # path under bbs/ as the configuration names it
-    expected: object  # function(files, clock, bbs) -> the files under bbs/ after the session
+    expected: object  # function(files before, clock) -> the files under bbs/ after the session
     config_lines: tuple = ()  # configuration lines after the first four
     colour_question: bool = False  # the drop file says no graphics: the game asks for colour
     status_flag: str = ""  # what the sysop's status line shows at row 24, column 74
+    # At the menu the sysop presses each key and waits until the console shows the text at
+    # (row, column): the changes the PCBoard files must take back.
+    sysop_keys: tuple = ()
+
+    @property
+    def console(self):
+        return bool(self.status_flag or self.sysop_keys)
 
 
 def changed(path, new):
-    """The files as they were, with path holding new."""
-    return lambda files, clock, bbs: dict(files, **{path: new(files[path], clock, bbs)})
+    """The files as they were, with path holding new(clock)."""
+    return lambda files, clock: dict(files, **{path: new(clock)})
 
 
-def unchanged(files, clock, bbs):
+def unchanged(files, clock):
     return dict(files)
 
 
@@ -205,10 +215,24 @@ def pcboard_files(bbs, node, pcboard_sys, users_sys=None, line_78="0"):
     return files
 
 
-def expect_john(files, clock, bbs):
+# The sysop gives 5 minutes, raises the security level by one and switches the printer on; the
+# help line that F3 shows goes again with HOME.
+def sysop_keys(minutes_left, security, next_flag=None):
+    keys = [("UP", 25, 71, "%3d" % (minutes_left + 5)),
+            ("RIGHT", 25, 15, "Sec(0)=%d" % (security + 1)),
+            ("F3", 25, 3, "F3=Print[Y]"), ("HOME", 25, 60, "HOME=Help")]
+    if next_flag:
+        keys.append(("ALT-N", 24, 74, next_flag))  # the sysop wants the node next
+    return tuple(keys)
+
+
+def expect_john(files, clock):
+    """The sysop's keys, and at 8 the blank mark that PCBOARD.DAT made X and ALT-N made N."""
     after = dict(files)
     after["node2/pcboard.sys"] = with_fields(files["node2/pcboard.sys"], 0, [
-        text(8, "X", 1), int16(54, minutes_used(clock, 1260)), int16(109, 53)])
+        text(2, "-1", 2), text(8, "N", 1), int16(54, minutes_used(clock, 1260)),
+        int16(109, 53 + 5)])
+    after["users"] = with_fields(files["users"], 400, [byte(107, 101)])
     return after
 
 
@@ -218,14 +242,25 @@ def jane_files(version, size, pcboard_sys_tail):
         record(size, 5, jane_users_sys(version)))
 
 
-def expect_jane(files, clock, bbs):
+def expect_jane(files, clock, sysop=False):
+    """USERS.SYS marked updated, with the time of the call and the users file's expiry date;
+    the users file takes her record from USERS.SYS."""
+    adjust = -5 if sysop else 0
+    security = 120 + (1 if sysop else 0)
     after = dict(files)
     after["node1/users.sys"] = with_fields(files["node1/users.sys"], 0, [
-        byte(39, 1), text(134, clock.hhmm, 6), int16(222, day_number(1999, 12, 31))])
+        byte(39, 1), text(134, clock.hhmm, 6), int16(145, security), int16(220, 40 + adjust),
+        int16(222, day_number(1999, 12, 31))])
     after["node1/pcboard.sys"] = with_fields(files["node1/pcboard.sys"], 0, [
-        int16(54, minutes_used(clock, 1200)), int16(109, 80)])
-    after["users"] = with_fields(files["users"], 400, JANE_USER_RECORD_CHANGES)
+        text(2, "-1" if sysop else " 0", 2), int16(54, minutes_used(clock, 1200)),
+        int16(109, 80 - adjust)])
+    after["users"] = with_fields(files["users"], 400,
+                                 JANE_USER_RECORD_CHANGES + [byte(107, security)])
     return after
+
+
+def expect_jane_and_sysop(files, clock):
+    return expect_jane(files, clock, sysop=True)
 
 
 def gtuser_files(bbs):
@@ -241,51 +276,52 @@ def text_file(path, name):
 CASES = [
     Case("DOOR.SYS of 52 lines",
          text_file("node1/DOOR.SYS", "door_sys_52.txt"), "node1/DOOR.SYS",
-         changed("node1/DOOR.SYS", lambda old, clock, bbs: with_lines(
+         changed("node1/DOOR.SYS", lambda clock: with_lines(
              fixture("door_sys_52.expected"), {19: "90"}))),
     Case("door.sys in lower case, LF line ends, 99999 minutes left",
          lambda bbs: {"node1/door.sys": door_sys_99999_lf()}, "NODE1/DOOR.SYS",
-         changed("node1/door.sys", lambda old, clock, bbs: with_lines(
+         changed("node1/door.sys", lambda clock: with_lines(
              fixture("door_sys_32_local.expected"), {1: "COM1:", 19: "32767"})),
          colour_question=True),
     Case("CALLINFO.BBS",
          text_file("node1/CALLINFO.BBS", "callinfo_bbs.txt"), "node1/CALLINFO.BBS",
-         changed("node1/CALLINFO.BBS", lambda old, clock, bbs: with_lines(
+         changed("node1/CALLINFO.BBS", lambda clock: with_lines(
              fixture("callinfo_bbs.expected"),
              {5: "45", 9: str(minutes_used(clock, 20 * 60 + 15))}))),
     Case("DORINFO1.DEF",
          text_file("node1/DORINFO1.DEF", "dorinfo2_def.txt"), "node1/DORINFO1.DEF",
-         changed("node1/DORINFO1.DEF", lambda old, clock, bbs: with_lines(
+         changed("node1/DORINFO1.DEF", lambda clock: with_lines(
              fixture("dorinfo2_def.expected"), {12: " 60"}))),
     Case("dorinfo3.def in lower case with a bare speed",
          text_file("node3/dorinfo3.def", "dorinfo3_def.txt"), "node3/DORINFO3.DEF",
-         changed("node3/dorinfo3.def", lambda old, clock, bbs: with_lines(
+         changed("node3/dorinfo3.def", lambda clock: with_lines(
              fixture("dorinfo3_def.expected"), {12: " 30"}))),
     Case("SFDOORS.DAT with LF line ends",
          text_file("node4/SFDOORS.DAT", "sfdoors_dat.txt"), "node4/SFDOORS.DAT",
-         changed("node4/SFDOORS.DAT", lambda old, clock, bbs: with_lines(
+         changed("node4/SFDOORS.DAT", lambda clock: with_lines(
              fixture("sfdoors_dat.expected"), {7: "45"}))),
     Case("USERINFO.DAT with its DOOR.SYS",
          lambda bbs: {"node1/USERINFO.DAT": fixture("userinfo_dat.txt"),
                       "node1/DOOR.SYS": fixture("door_sys_52.txt")}, "node1/USERINFO.DAT",
-         changed("node1/USERINFO.DAT", lambda old, clock, bbs: with_lines(
+         changed("node1/USERINFO.DAT", lambda clock: with_lines(
              fixture("userinfo_dat.expected"), {8: "50"}))),
     Case("GTUSER.BBS, read only", gtuser_files, "node3/GTUSER.BBS", unchanged,
          config_lines=("2", "3")),
     Case("TRIBBS.SYS with an untrimmed 0 for the speed",
          text_file("node2/TRIBBS.SYS", "tribbs_sys.txt"), "node2/TRIBBS.SYS",
-         changed("node2/TRIBBS.SYS", lambda old, clock, bbs: with_lines(
+         changed("node2/TRIBBS.SYS", lambda clock: with_lines(
              fixture("tribbs_sys.expected"), {7: "60"})),
          colour_question=True),
     Case("PCBOARD.SYS of 148 bytes with PCBOARD.DAT, users file and caller log",
          lambda bbs: pcboard_files(bbs, "node2", record(128, 0, JOHN_PCBOARD_SYS)
                                    + b"NEWER BBS DATA, MORE", line_78="-1"),
-         "node2/PCBOARD.SYS", expect_john, status_flag="X"),
+         "node2/PCBOARD.SYS", expect_john, status_flag="X",
+         sysop_keys=sysop_keys(53, 100, next_flag="N")),
     Case("USERS.SYS version 1450 (258 bytes) with PCBOARD.SYS of 128 bytes",
          jane_files(1450, 258, b""), "node1/USERS.SYS", expect_jane, colour_question=True),
     Case("USERS.SYS version 1500 (285 bytes and more) with PCBOARD.SYS of 144 bytes",
-         jane_files(1500, 300, b"NEWER BBS DATA.."), "node1/USERS.SYS", expect_jane,
-         colour_question=True),
+         jane_files(1500, 300, b"NEWER BBS DATA.."), "node1/USERS.SYS", expect_jane_and_sysop,
+         colour_question=True, sysop_keys=sysop_keys(80, 120)),
 ]
 
 
@@ -322,6 +358,11 @@ def play_short_session(test, door, case):
         caller.wait_for(COLOUR_QUESTION, timeout=15)
         caller.send("Y")
     caller.wait_for(MENU, row=19, timeout=15)
+    for key, row, column, shown in case.sysop_keys:
+        door.console.send(harness.XTERM_KEYS[key])
+        door.console.wait_until(
+            lambda t: t.row(row)[column - 1:column - 1 + len(shown)] == shown,
+            "%r at row %d, column %d after %s" % (shown, row, column, key), timeout=10)
     caller.send("Q")
     caller.wait_for(TOP_TEN, timeout=20)
     caller.wait_for("Press (ENTER) to Continue", row=23)
@@ -353,9 +394,9 @@ class DropFileFamilies(unittest.TestCase):
                             + list(case.config_lines))
 
         started = clock_now()
-        console = harness.Terminal(encoding="utf-8") if case.status_flag else None
+        console = harness.Terminal(encoding="utf-8") if case.console else None
         with harness.run([config, "/FD"], door_dir, console=console) as door:
-            if console:
+            if case.status_flag:
                 console.wait_until(lambda t: t.row(24)[73:74] == case.status_flag,
                                    "%r on the status line" % case.status_flag, timeout=20)
             self.assertEqual(play_short_session(self, door, case), 0, door.describe())
@@ -364,7 +405,7 @@ class DropFileFamilies(unittest.TestCase):
         now = time.localtime()
         clock = Clock(now.tm_hour * 60 + now.tm_min, time.strftime("%H:%M", now))
         self.assertFalse((door_dir / "VELKOR.ERR").exists())
-        return case.expected(before, clock, bbs), snapshot(bbs)
+        return case.expected(before, clock), snapshot(bbs)
 
     def test_every_family_is_read_played_and_written_back(self):
         for case in CASES:
