@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import remote_bbs  # noqa: E402
-from remote_bbs import MENU, QUESTION, Node  # noqa: E402
+from remote_bbs import QUESTION, Node  # noqa: E402
 
 # An opening screen far larger than any connection buffers: the door is still sending it when
 # the caller goes. The cursor movement makes the door send it in one piece.
