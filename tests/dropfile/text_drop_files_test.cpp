@@ -474,6 +474,41 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteFailure,
                                            WriterCase{"USERINFO.DAT", WriteUserInfo, 9923}),
                          [](const auto& info) { return Alphanumeric(info.param.name); });
 
+// Damaged but readable files: every byte of a line goes back as it came, whatever the line ends.
+TEST_F(TextDropFileTest, OddBytesAndMixedLineEndsGoBackUnchanged) {
+  struct Case {
+    const char* name;
+    size_t line;  // 0-based
+    std::string text;
+    std::string lineEnd;  // after every line; empty: CR alone, LF alone and CR LF in turn
+  };
+  const Case cases[] = {
+      {"a NUL byte inside the name", 9, std::string("JOHN\0DOE", 8), "\r\n"},
+      {"a comment of 4000 characters", 49, std::string(4000, 'x'), "\r\n"},
+      {"bytes above 127 and a DEL", 10, "\x80\xFF\x7F \xE1", "\n"},
+      {"CR alone, LF alone and CR LF in one file", 10, "Springfield", ""},
+  };
+  const std::string endings[] = {"\r", "\n", "\r\n"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSession();
+    std::vector<std::string> lines = Lines(Fixture("door_sys_52.txt"), "\r\n");
+    lines[c.line] = c.text;
+    std::string file;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      file += lines[i] + (c.lineEnd.empty() ? endings[i % 3] : c.lineEnd);
+    }
+    fs::path path = PlaceDropFile("DOOR.SYS", file);
+
+    ReadDoorSys();
+    Session().minutesLeft = 42;
+    WriteDoorSys();
+    std::vector<std::string> expected = Lines(Fixture("door_sys_52.expected"), "\r\n");
+    expected[c.line] = c.text;
+    EXPECT_EQ(ReadBytes(path), Joined(expected));
+  }
+}
+
 // A drop file of garbage is read only as far as any real one could reach.
 TEST_F(TextDropFileTest, AHugeFileIsNotReadWhole) {
   std::string garbage(8 << 20, '\0');
