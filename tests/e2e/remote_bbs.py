@@ -47,8 +47,9 @@ def minute_of_day():
 def log_line_pattern(form, number, checkpoint):
     """One VELKOR.ERR line: form is "in Line" (ReportError) or "AT LINE" (EndSession)."""
     joint = " in Line" if form == "in Line" else " AT LINE "
-    return re.compile(r"^Velkor: ERROR #  %d %s%d  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d$"
-                      % (number, re.escape(joint), checkpoint))
+    # Each number in the door's style: a blank for the sign, the digits, a trailing blank.
+    text = "Velkor: ERROR # " + " %d " % number + joint + " %d " % checkpoint + " ON "
+    return re.compile("^" + re.escape(text) + r"\d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d$")
 
 
 class Node:
