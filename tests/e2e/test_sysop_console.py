@@ -348,6 +348,22 @@ class SysopConsole(unittest.TestCase):
         self.assertGreater(os.stat(s.drop_file).st_mtime, 1, "DOOR.SYS not written back")
         self.assert_no_status_rows(s)
 
+    def test_a_caller_who_hangs_up_while_the_sysop_is_in_the_shell_ends_the_session(self):
+        s = self.start(shell="echo $$ > shell.pid\nexec sleep 60\n")
+        s.key("F5")
+        s.caller.wait_for("Sysop has exited to DOS ...")
+        deadline = time.monotonic() + 5
+        while not (s.door_dir / "shell.pid").exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        s.door.hangup()
+        self.assertEqual(s.door.wait(timeout=5), 0, s.door.describe())
+        self.assertGreater(os.stat(s.drop_file).st_mtime, 1, "DOOR.SYS not written back")
+        shell_pid = int((s.door_dir / "shell.pid").read_text())
+        with self.assertRaises(ProcessLookupError, msg="the shell was left running"):
+            for _ in range(50):
+                os.kill(shell_pid, 0)
+                time.sleep(0.05)
+
     def test_without_a_usable_console_the_caller_sees_only_the_game(self):
         cases = [
             ("no TAVOLI_CONSOLE", None, ""),
