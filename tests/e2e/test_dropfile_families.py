@@ -10,6 +10,8 @@ with exit code 0 and leave every file under bbs/ exactly as the case expects: th
 drop file byte for byte, everything else (the DOOR.SYS beside USERINFO.DAT, GTUSER.BBS, the other
 users' records, the caller log) unchanged, and no file added, removed or renamed. (The caller
 log stays as it was: only a log-off writes it, and this game never logs the caller off.)
+A write-back that cannot be done (a file the BBS made read-only) is reported in VELKOR.ERR and
+leaves every file as it was.
 
 The clock shows in some fields (minutes left, minutes used, the time of the call). A run that
 crosses a minute boundary is repeated, so the door's minutes in the door are 0 and its clock
@@ -329,6 +331,7 @@ CASES = [
 # Running a session
 
 def snapshot(directory):
+    """Every file under the directory with its bytes."""
     return {str(path.relative_to(directory)): path.read_bytes()
             for path in sorted(directory.rglob("*")) if path.is_file()}
 
@@ -380,48 +383,68 @@ def differences(actual, expected):
     return "; ".join(notes[:12])
 
 
+# A write-back that cannot be done: the case's session with one file made read-only by the BBS.
+# The door reports the fault (error number 70 at the writer's checkpoint) and every file stays as
+# it was, also those it could have written.
+FAILED_WRITE_BACKS = [
+    ("read-only DOOR.SYS", CASES[0], "node1/DOOR.SYS", 9919),
+    ("read-only users file in a USERS.SYS session", CASES[-1], "users", 9935),
+]
+
+
 class DropFileFamilies(unittest.TestCase):
-    def run_session(self, case):
-        """One session in a fresh door directory; None when the clock's minute changed."""
+    def run_session(self, case, read_only=None):
+        """One session in a fresh door directory: the door directory and the files under bbs/
+        before and after it."""
         door_dir = harness.make_door_dir()
         bbs = door_dir / "bbs"
         for name, contents in case.files(bbs).items():
             (bbs / name).parent.mkdir(parents=True, exist_ok=True)
             (bbs / name).write_bytes(contents)
+        if read_only:
+            (bbs / read_only).chmod(0o444)
         before = snapshot(bbs)
         config = door_dir / "TAVOLI.CFG"
         harness.write_lines(config, [str(bbs / case.drop_file), "Test BBS", "Sy", "Op"]
                             + list(case.config_lines))
 
-        started = clock_now()
         console = harness.Terminal(encoding="utf-8") if case.console else None
         with harness.run([config, "/FD"], door_dir, console=console) as door:
             if case.status_flag:
                 console.wait_until(lambda t: t.row(24)[73:74] == case.status_flag,
                                    "%r on the status line" % case.status_flag, timeout=20)
             self.assertEqual(play_short_session(self, door, case), 0, door.describe())
-        if clock_now() != started:
-            return None
-        now = time.localtime()
-        clock = Clock(now.tm_hour * 60 + now.tm_min, time.strftime("%H:%M", now))
-        self.assertFalse((door_dir / "VELKOR.ERR").exists())
-        return case.expected(before, clock), snapshot(bbs)
+        return door_dir, before, snapshot(bbs)
 
     def test_every_family_is_read_played_and_written_back(self):
         for case in CASES:
             with self.subTest(case.name):
                 for _ in range(3):
                     wait_for_a_fresh_minute()
-                    result = self.run_session(case)
-                    if result:
+                    started = clock_now()
+                    door_dir, before, after = self.run_session(case)
+                    if clock_now() == started:
                         break
                 else:
                     self.fail("every run crossed a minute boundary")
-                expected, after = result
+                now = time.localtime()
+                clock = Clock(now.tm_hour * 60 + now.tm_min, time.strftime("%H:%M", now))
+                expected = case.expected(before, clock)
+                self.assertFalse((door_dir / "VELKOR.ERR").exists())
                 self.assertEqual(sorted(after), sorted(expected), "the files under bbs/")
                 for path, contents in expected.items():
                     self.assertTrue(after[path] == contents,
                                     "%s: %s" % (path, differences(after[path], contents)))
+
+    def test_a_write_back_that_fails_is_reported_and_changes_no_file(self):
+        for name, case, read_only, checkpoint in FAILED_WRITE_BACKS:
+            with self.subTest(name):
+                door_dir, before, after = self.run_session(case, read_only)
+                self.assertEqual(after, before)
+                self.assertEqual(os.stat(door_dir / "bbs" / read_only).st_mode & 0o777, 0o444)
+                log = (door_dir / "VELKOR.ERR").read_bytes().decode("cp437")
+                self.assertRegex(log, r"^Velkor: ERROR #  70  in Line %d  ON \d\d-\d\d-\d{4} "
+                                      r"AT \d\d:\d\d:\d\d\r\n$" % checkpoint)
 
 
 if __name__ == "__main__":
