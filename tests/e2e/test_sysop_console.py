@@ -3,13 +3,15 @@
 A BBS runs the door with "/FD": the caller is on the door's standard input and output (a pty),
 and TAVOLI_CONSOLE names a second pty, the sysop's terminal. Both ends are read by the harness's
 terminal emulator. The sysop's keys are sent to the console as an xterm sends them (cursor keys
-both in normal mode, ESC [ A, and in application mode, ESC O A; F-keys as ESC O S and ESC [ 15 ~;
-ALT-X as ESC x); the door runs with TERM=xterm-256color, so ncurses recognises some of them itself
-and the door's key decoder the rest.
+both in normal mode, ESC [ A, and in application mode, ESC O A; F-keys as ESC O S and ESC [ 15 ~,
+F4 also as a VT220 sends it, ESC [ 14 ~; ALT-X as ESC x); the door runs with
+TERM=xterm-256color, so ncurses recognises some of them itself and the door's key decoder the
+rest.
 
 Each case of the table starts a door at the title's "Press (ENTER)" prompt, drives it, and checks
 both screens and the files left behind. Whatever the sysop does, the caller never receives the
-status rows. Further tests: a console that goes away, and sessions without a usable console.
+status rows. Further tests: a console that goes away, a caller who hangs up while the sysop is
+in the shell, and sessions without a usable console.
 """
 
 import dataclasses
@@ -24,7 +26,7 @@ import harness  # noqa: E402
 
 KEYS = dict(harness.XTERM_KEYS, **{
     "UP": "\x1b[A", "UP (application mode)": "\x1bOA", "DOWN": "\x1b[B", "HOME": "\x1b[H",
-    "ESC": "\x1b"})
+    "F4 (VT220)": "\x1b[14~", "ESC": "\x1b"})
 UNNAMED_KEYS = ["F1", "F2", "F6", "F11", "F12", "END", "PGUP", "INS", "ESC"]
 TITLE = "Tavolian Trivia v1.9 - Compiled 02/07/94"
 PRESS_ENTER = "Press (ENTER) to Continue"
@@ -264,6 +266,21 @@ def alt_x_on_pcboard(test, s):
     test.assertEqual(s.drop_file.read_bytes()[8:9], b"X")
 
 
+def toggles(test, s):
+    before = len(s.caller.output)
+    s.key("HOME")
+    s.console.wait_for("Add Time", row=24)
+    test.assertEqual([s.console.row(25)[c - 1] for c in (12, 24, 47)], ["N", "Y", "N"])
+    for key in ("F3", "F4 (VT220)", "F7"):
+        s.key(key)
+    s.console.wait_until(lambda c: [c.row(25)[n - 1] for n in (12, 24, 47)] == ["Y", "N", "Y"],
+                         "printer Y, page bell N, alarm Y in the key help")
+    test.assertEqual(len(s.caller.output), before, "the caller received something")
+    s.key("F8")
+    test.assertEqual(s.door.wait(), 0, s.door.describe())
+    test.assertEqual(s.drop_file.read_bytes().split(b"\r\n")[6:9], [b"Y", b"N", b"Y"])
+
+
 def unnamed_keys(test, s):
     screen = s.console.rows()
     before = len(s.caller.output)
@@ -293,6 +310,7 @@ CASES = [
          shell="echo the shell ran > marker\necho shell output on the console\n"
                "echo written to /dev/tty > /dev/tty\n"),
     Case("F5: a shell that cannot be started", shell_that_cannot_start, shell="/nonexistent"),
+    Case("F3, F4 and F7 flip printer, page bell and alarm, written back", toggles),
     Case("F9 twice", display_toggle),
     Case("F8: back to the BBS", back_to_the_bbs),
     Case("ALT-X and ALT-N on a DOOR.SYS session do nothing", alt_x_on_door_sys),
