@@ -22,6 +22,11 @@ namespace {
 constexpr auto kTick = std::chrono::milliseconds(100);
 constexpr size_t kMostWrappedLines = 20;
 
+// A prompt that gave up saw no key, so the next one does not start the keyboard time-out
+// again: a caller who has left the keyboard at a prompt that is asked again and again (the
+// menu gives up every 160 seconds) is still let go 300 seconds after the last key.
+bool lastCallTimedOut = false;
+
 constexpr int16_t kCursorUp = 18432;
 constexpr int16_t kCursorDown = 20480;
 constexpr int16_t kCursorLeft = 19200;
@@ -226,7 +231,8 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
   SessionRecord& session = Session();
   platform::Screen().SetCursorVisible(true);
   session.inputText.clear();
-  session.lastKeyTime = SecondsSinceMidnight();
+  if (!lastCallTimedOut) session.lastKeyTime = SecondsSinceMidnight();
+  lastCallTimedOut = false;
   int32_t startTime = SecondsSinceMidnight();
   InputCall call{maxLength, inputForeground, inputBackground, autoReturn, echo,
                  session.cursorColumn, {}, 0};
@@ -244,6 +250,7 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
     }
     if (timeout != 0 && SecondsBetween(startTime, SecondsSinceMidnight()) > timeout) {
       session.inputText = "-1";
+      lastCallTimedOut = true;
       return;
     }
     platform::Display().Refresh();
