@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/clock_time.h"
+#include "door/get_input.h"
 #include "door/run_time_fault.h"
 #include "support/door_fixture.h"
 
@@ -144,3 +145,36 @@ TEST_F(SupervisionTest, CarrierLossShowsTheLocalMessageOnlyWhenTheDisplayIsOn) {
 }
 
 }  // namespace
+
+// The menu prompt gives up after 160 seconds and is asked again; a caller who has gone away
+// from the keyboard is still let go 300 seconds after the last key.
+TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
+  clock.Set(12, 10, 0);
+  int32_t lastKey = SecondsSinceMidnight();
+  int prompts = 0;
+  try {
+    for (; prompts < 5; ++prompts) {
+      GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+      ASSERT_EQ(Session().inputText, "-1");
+    }
+  } catch (const ProgramExit& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(prompts, 1) << "timed out during the second prompt";
+  EXPECT_NE(caller.Sent().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
+  int32_t idle = SecondsSinceMidnight() - lastKey;
+  EXPECT_GE(idle, 300);
+  EXPECT_LE(idle, 310);
+
+  // A key typed at the prompt starts the count again.
+  clock.Set(12, 20, 0);
+  platform::SetConnection(&caller);
+  caller.ClearSent();
+  ArmCarrierLoss();
+  caller.Type("x");
+  GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+  EXPECT_EQ(Session().inputText, "x");
+  GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+  EXPECT_EQ(Session().inputText, "-1");
+  EXPECT_EQ(caller.Sent().find("Keyboard timeout"), std::string::npos);
+}
