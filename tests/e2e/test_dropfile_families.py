@@ -75,8 +75,7 @@ def byte(offset, value):
 
 
 def record(size, seed, fields):
-    data = pattern(size, seed)
-    return bytes(with_fields(data, 0, fields))
+    return with_fields(pattern(size, seed), 0, fields)
 
 
 def with_fields(data, base, fields):
@@ -107,7 +106,7 @@ def log_line(line):
 
 
 # John Doe on node 2, user record 2, at 9600 through a 38400 port; his sysop-next mark is blank
-# and PCBOARD.DAT line 78 is -1, so the door shows and writes "X" there.
+# and PCBOARD.DAT line 78 is -1, so the door shows "X" there (until the sysop's ALT-N).
 JOHN_PCBOARD_SYS = [
     text(0, "-1", 2), text(2, " 0", 2), text(4, "-1", 2), text(6, " 0", 2), text(8, " ", 1),
     text(9, "-1", 2), text(11, "Y", 1), text(12, "A", 1), text(13, "38400", 5),
