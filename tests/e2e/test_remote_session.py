@@ -98,6 +98,7 @@ class RemoteSession(unittest.TestCase):
             ("SIGHUP from the BBS", lambda: self.bbs_signal(signal.SIGHUP)),
             ("SIGTERM from the BBS", lambda: self.bbs_signal(signal.SIGTERM)),
             ("keyboard time-out", self.keyboard_timeout),
+            ("keyboard time-out at the menu", self.keyboard_timeout_at_the_menu),
             ("time limit", self.time_limit),
             ("32-line DOOR.SYS", self.short_door_sys),
         ]
@@ -200,6 +201,20 @@ class RemoteSession(unittest.TestCase):
             self.assertEqual(door.wait(timeout=10), 0)
         # Five minutes passed on the door's clock, six when a minute began meanwhile.
         remote_bbs.check_written_back(self, node, [84, 85])
+
+    @unittest.skipUnless(shutil.which("faketime"), "faketime is not installed")
+    def keyboard_timeout_at_the_menu(self):
+        node = Node()
+        with node.start(wrapper=FAST_CLOCK) as door:
+            caller = door.terminal
+            remote_bbs.to_menu(caller)
+            # The menu gives up after 160 seconds and asks again; the caller is let go at 300.
+            caller.wait_for("is an Invalid selection!", row=19, timeout=10)
+            caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=10)
+            goodbye_seen(caller)
+            self.assertEqual(door.wait(timeout=10), 0)
+        # Five minutes of idleness and the way to the menu, a minute or two on this clock.
+        remote_bbs.check_written_back(self, node, range(80, 86))
 
     @unittest.skipUnless(shutil.which("faketime"), "faketime is not installed")
     def time_limit(self):
