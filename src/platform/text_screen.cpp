@@ -47,6 +47,7 @@ void TextScreen::Put(int row, int column, Cell cell) {
 void TextScreen::SetCursor(int row, int column) {
   row = std::clamp(row, 1, kRows);
   column = std::clamp(column, 1, kColumns);
+  wrapPending_ = false;
   if (row == cursorRow_ && column == cursorColumn_) return;
   cursorRow_ = row;
   cursorColumn_ = column;
@@ -67,6 +68,7 @@ void TextScreen::SetScrollWindow(int top, int bottom) {
 // A line feed at the window's bottom row scrolls the window; below the window the cursor
 // goes down to the last row and stays there.
 void TextScreen::LineFeed() {
+  wrapPending_ = false;
   if (cursorRow_ == windowBottom_) {
     ScrollWindowUp();
   } else if (cursorRow_ < kRows) {
@@ -90,12 +92,15 @@ void TextScreen::WriteChar(uint8_t character) {
       Bell();
       return;
   }
+  if (wrapPending_) {
+    cursorColumn_ = 1;
+    LineFeed();
+  }
   Put(cursorRow_, cursorColumn_, Cell{character, attribute_});
   if (cursorColumn_ < kColumns) {
     ++cursorColumn_;
   } else {
-    cursorColumn_ = 1;
-    LineFeed();
+    wrapPending_ = true;
   }
   ++generation_;
 }

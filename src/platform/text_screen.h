@@ -42,7 +42,8 @@ class TextScreen {
 
   // Teletype output at the cursor in the current attribute: CR to column 1, LF to the next row
   // (scrolling the window at its bottom row), BS one column left, BEL counted, any other byte
-  // stored as a glyph; a glyph written at column 80 wraps to column 1 of the next row.
+  // stored as a glyph. A glyph written at column 80 leaves the cursor there; the next glyph goes
+  // to column 1 of the next row.
   void WriteChar(uint8_t character);
 
   // Scrolls the rows of the window up by one, the new bottom row blank in the current attribute.
@@ -63,6 +64,9 @@ class TextScreen {
   std::array<Cell, kRows * kColumns> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  // A glyph in the last column leaves the cursor there; the next glyph wraps first, as the
+  // callers' terminals do, so that filling row 23 up to column 80 does not scroll.
+  bool wrapPending_ = false;
   bool cursorVisible_ = true;
   int windowTop_ = 1;
   int windowBottom_ = kRows;

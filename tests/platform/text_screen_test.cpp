@@ -37,19 +37,26 @@ TEST(TextScreenTest, LineFeedAtWindowBottomScrollsOnlyTheWindow) {
   EXPECT_EQ(screen.CursorColumn(), 5);  // a line feed alone keeps the column
 }
 
-TEST(TextScreenTest, GlyphAtColumn80WrapsAndScrollsAtTheBottom) {
+TEST(TextScreenTest, GlyphAtColumn80WrapsWithTheNextGlyphAndScrollsAtTheBottom) {
   TextScreen screen;
   screen.Reset();
   screen.SetScrollWindow(1, 23);
   screen.SetCursor(22, 79);
   Write(screen, "ab");
-  EXPECT_EQ(screen.CursorRow(), 23);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-  screen.SetCursor(23, 80);
+  EXPECT_EQ(screen.CursorRow(), 22);
+  EXPECT_EQ(screen.CursorColumn(), 80);
   Write(screen, "c");
   EXPECT_EQ(screen.CursorRow(), 23);
-  EXPECT_EQ(screen.At(21, 80).character, 'b');  // rows 1-23 moved up by one
-  EXPECT_EQ(screen.At(22, 80).character, 'c');
+  EXPECT_EQ(screen.At(23, 1).character, 'c');
+  screen.SetCursor(23, 80);
+  Write(screen, "d");
+  EXPECT_EQ(screen.At(23, 80).character, 'd') << "the last cell fills without a scroll";
+  Write(screen, "\r\n");
+  EXPECT_EQ(screen.At(23, 80).character, ' ');  // a line end at the bottom scrolls rows 1-23
+  EXPECT_EQ(screen.At(22, 80).character, 'd');
+  screen.SetCursor(21, 80);
+  Write(screen, "e\rf");
+  EXPECT_EQ(screen.At(21, 1).character, 'f') << "a carriage return cancels the wrap";
   EXPECT_EQ(DumpText(screen, 24, 25), "24|\n25|\n");
 }
 
