@@ -16,6 +16,8 @@
 namespace {
 
 constexpr const char* kConsoleVariable = "TAVOLI_CONSOLE";
+// The BBS sets TERM to the caller's terminal type; the sysop's console may be another kind.
+constexpr const char* kConsoleTypeVariable = "TAVOLI_CONSOLE_TERM";
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -46,6 +48,8 @@ void OpenNamedConsole(const std::string& console) {
     return;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const char* type = std::getenv(kConsoleTypeVariable);
+  if (type != nullptr && *type != '\0') setenv("TERM", type, 1);
   std::string error;
   if (!isatty(fd)) {
     ReportConsoleProblem(console, "it is not a terminal");

@@ -351,6 +351,17 @@ class SysopConsole(unittest.TestCase):
                 self.assert_no_status_rows(s)
                 s.door.close()
 
+    def test_the_console_takes_its_own_terminal_type(self):
+        door_dir = harness.make_door_dir()
+        drop_file = door_sys_files(door_dir)
+        config = door_dir / "TAVOLI.CFG"
+        harness.write_lines(config, [str(drop_file), "Test BBS", "Sy", "Op"])
+        console = harness.Terminal(encoding="utf-8")
+        door = harness.run([config, "/FD"], door_dir, console=console, term="no-such-terminal",
+                           env={"TAVOLI_CONSOLE_TERM": "xterm-256color"})
+        self.addCleanup(door.close)
+        console.wait_for("HOME=Help", row=25, timeout=15)
+
     def test_a_console_that_goes_away_leaves_the_caller_playing(self):
         s = self.start()
         s.console.close()
