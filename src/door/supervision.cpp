@@ -28,10 +28,12 @@ void RefreshIdlePort() {
   if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
   DisarmCarrierLoss();
   platform::PortClose();
-  Pause(2);
   OpenCallerPort();
+  // The two seconds of the refresh are spent with the port open again and the event armed,
+  // so that a caller who hangs up meanwhile cuts them short instead of waiting them out.
+  ArmCarrierLoss();
+  Pause(2);
   if (platform::PortCarrierLost() == 0) {
-    ArmCarrierLoss();
     Session().localMode = 0;
   } else {
     HandleCarrierLoss();
