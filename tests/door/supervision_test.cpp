@@ -178,3 +178,31 @@ TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   EXPECT_EQ(Session().inputText, "-1");
   EXPECT_EQ(caller.Sent().find("Keyboard timeout"), std::string::npos);
 }
+
+// A clock whose sleeping drops the caller's line once a given time has been slept away.
+class LineDroppingClock : public FakeClock {
+ public:
+  LineDroppingClock(FakeConnection& line, std::chrono::milliseconds after)
+      : FakeClock(12, 10, 0), line_(line), left_(after) {}
+  void Sleep(std::chrono::milliseconds duration) override {
+    FakeClock::Sleep(duration);
+    left_ -= duration;
+    if (left_.count() <= 0) line_.DropCarrier();
+  }
+
+ private:
+  FakeConnection& line_;
+  std::chrono::milliseconds left_;
+};
+
+// The refresh's two seconds are no time in which a hang-up goes unnoticed.
+TEST_F(SupervisionTest, AHangUpDuringTheIdleRefreshEndsTheSessionAtOnce) {
+  LineDroppingClock dropping(caller, std::chrono::milliseconds(300));
+  platform::SetClock(&dropping);
+  int32_t lastKeyTime = SecondsSinceMidnight() - 52;
+  EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
+  EXPECT_NE(LocalRow(10).find("Carrier lost ..."), std::string::npos);
+  platform::LocalTime now = dropping.Now();
+  EXPECT_EQ(now.minute * 60 + now.second, 600) << "ended within the second of the hang-up";
+  platform::SetClock(&clock);
+}
