@@ -2,8 +2,8 @@
 within a second, whatever the connection.
 
 Moments: during the terminal probe (the door is pausing for the answer), in the middle of a
-long screen file (the door is waiting for the caller to take its output), at a prompt, and in
-the pause after an answer. Connections: the BBS's pty as the door's controlling terminal (the
+long screen file (the door is waiting for the caller to take its output), at a prompt, in
+the pause after an answer, and during the idle refresh of the port. Connections: the BBS's pty as the door's controlling terminal (the
 kernel also sends SIGHUP), a socket (only end of file tells), and a serial device without
 "/FD" (a pty pair stands in for the modem line, named by the COM1 environment variable). The
 time from the hang-up to the end of the process is printed for each.
@@ -89,6 +89,28 @@ class HangUps(unittest.TestCase):
                     reach(line)
                     console.wait_for("ALICE CALLER", row=24)
                     self.hang_up(node, door, what)
+
+    def test_the_idle_refresh_keeps_the_caller_and_a_hang_up_in_it_ends_the_door(self):
+        """50 to 55 seconds after the caller's last key the door closes and re-opens its port,
+        two seconds at a time. Two callers idle at the menu on sockets (no SIGHUP, only the
+        end of the connection tells): one hangs up in that window, the other types."""
+        staying, leaving = Node(), Node()
+        with staying.start(stdio="socket") as kept, leaving.start(stdio="socket") as gone:
+            remote_bbs.to_menu(kept.terminal)
+            remote_bbs.to_menu(gone.terminal)
+            idle_from = time.monotonic()
+            while time.monotonic() - idle_from < 52.5:
+                kept.pump(0.1)
+                gone.pump(0)
+            self.hang_up(leaving, gone, "during the idle refresh, socket")
+            kept.terminal.send("x")
+            kept.terminal.wait_for("is an Invalid selection!", row=19, timeout=5)
+            kept.terminal.wait_for(remote_bbs.MENU, row=19)
+            kept.terminal.send("q")
+            kept.terminal.wait_for(remote_bbs.PRESS_ENTER, row=23, timeout=15)
+            kept.terminal.send("\r")
+            self.assertEqual(kept.wait(timeout=10), 0)
+        remote_bbs.check_written_back(self, staying, staying.minutes_left_range(90))
 
 
 if __name__ == "__main__":
