@@ -39,6 +39,13 @@ PRESS_ENTER = "Press (ENTER) to Continue"
 PROMPT_END = 1.0
 
 
+def sanitizer_options(*options):
+    """The environment for a door that may be a sanitizer build: the given AddressSanitizer
+    options added to those of the test run (a plain build ignores them)."""
+    given = os.environ.get("ASAN_OPTIONS", "")
+    return {"ASAN_OPTIONS": ":".join([given] + list(options) if given else list(options))}
+
+
 def minute_of_day():
     now = time.localtime()
     return now.tm_hour * 60 + now.tm_min
@@ -72,6 +79,10 @@ class Node:
     def start(self, args=("/FD",), wrapper=(), **run_options):
         """Starts the door; wrapper is a command put in front of it (faketime, a shell)."""
         self.started_minute = minute_of_day()
+        if wrapper:
+            # A preloaded library (faketime's) comes before the sanitizer's runtime.
+            env = dict(sanitizer_options("verify_asan_link_order=0"), **run_options.get("env", {}))
+            run_options = dict(run_options, env=env)
         binary = harness.BINARY
         if wrapper:
             args = list(wrapper[1:]) + [binary, self.config] + list(args)

@@ -4,7 +4,7 @@ pasted text. The door neither crashes nor grows, and the game goes on as if noth
 The megabyte (every byte value but CR, over and over) goes in at the title's "Press (ENTER)"
 prompt, which takes up to 80 characters and rings the bell for each one more, so the door
 sends several megabytes back; this test reads them without the terminal emulator. The door's
-resident memory (VmRSS) is compared before and after.
+resident memory (VmRSS) is compared before, halfway and after.
 """
 
 import os
@@ -19,7 +19,8 @@ import remote_bbs  # noqa: E402
 from remote_bbs import MENU, PRESS_ENTER, Node  # noqa: E402
 
 PASTE = (bytes(range(256)) * 4096).replace(b"\r", b"x")  # 1 MiB without ENTER
-ALLOWED_GROWTH_KB = 512
+GROWTH_KB = 512
+WORKING_SET_KB = 4096
 
 
 def resident_kb(pid):
@@ -56,17 +57,23 @@ def flood(terminal, data, timeout):
 class HostileInput(unittest.TestCase):
     def test_bytes_of_every_kind_leave_the_door_as_it_was(self):
         node = Node()
-        with node.start() as door:
+        # A sanitizer build would keep freed memory in quarantine, which is no growth.
+        with node.start(env=remote_bbs.sanitizer_options("quarantine_size_mb=0")) as door:
             caller = door.terminal
             caller.wait_for(PRESS_ENTER, row=23, timeout=15)
+            # The megabyte in two halves: memory the first half took may be the allocator's
+            # working set; the second must take none.
             before = resident_kb(door.pid)
             started = time.monotonic()
-            sent_back = flood(caller, PASTE, timeout=120)
+            sent_back = flood(caller, PASTE[:len(PASTE) // 2], timeout=120)
+            halfway = resident_kb(door.pid)
+            sent_back += flood(caller, PASTE[len(PASTE) // 2:], timeout=120)
             after = resident_kb(door.pid)
-            print("a pasted megabyte: %.1f s, %d bytes sent back, VmRSS %d kB -> %d kB"
-                  % (time.monotonic() - started, sent_back, before, after))
+            print("a pasted megabyte: %.1f s, %d bytes sent back, VmRSS %d, %d, %d kB"
+                  % (time.monotonic() - started, sent_back, before, halfway, after))
             self.assertTrue(door.alive(), door.describe())
-            self.assertLess(after - before, ALLOWED_GROWTH_KB, "the door's memory grew")
+            self.assertLess(after - halfway, GROWTH_KB, "the door's memory grew")
+            self.assertLess(halfway - before, WORKING_SET_KB)
             self.assertGreater(sent_back, 0, "a bell for each character beyond the 80th")
 
             caller.send("\r")
@@ -82,7 +89,7 @@ class HostileInput(unittest.TestCase):
                     caller.wait_quiet(0.5)
                     self.assertNotIn("Invalid", caller.row(19), "%s taken for a key" % what)
                     self.assertTrue(door.alive())
-            self.assertLess(resident_kb(door.pid) - before, ALLOWED_GROWTH_KB)
+            self.assertLess(resident_kb(door.pid) - after, GROWTH_KB)
 
             caller.send("q")
             caller.wait_for(PRESS_ENTER, row=23, timeout=15)
