@@ -64,6 +64,19 @@ class BadSetUp(unittest.TestCase):
         self.assertEqual(node.log_lines(), [])
         self.assertFalse(node.was_written_back())
 
+    def test_a_serial_port_that_cannot_be_opened(self):
+        node = Node()
+        console = harness.Terminal(encoding="utf-8")
+        door = node.start(args=(), console=console,
+                          env={"COM1": str(node.door_dir / "no-such-device")})
+        self.addCleanup(door.close)
+        console.wait_for("Device unavailable  Aborting.......", row=20, timeout=10)
+        self.ends_quietly(door)
+        lines = node.log_lines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], log_line_pattern("in Line", 68, 9907))
+        self.assertFalse(node.was_written_back())
+
 
 def spoil_directory(node):
     node.node_dir.rename(node.door_dir / "gone")
