@@ -89,6 +89,9 @@ class HangUps(unittest.TestCase):
                     reach(line)
                     console.wait_for("ALICE CALLER", row=24)
                     self.hang_up(node, door, what)
+                    console.pump(0.2)
+                    self.assertEqual(console.find("Carrier lost ... Loading Test BBS"), (10, 20),
+                                     console.dump())
 
     def test_the_idle_refresh_keeps_the_caller_and_a_hang_up_in_it_ends_the_door(self):
         """50 to 55 seconds after the caller's last key the door closes and re-opens its port,
