@@ -10,6 +10,7 @@ time from the hang-up to the end of the process is printed for each.
 """
 
 import os
+import signal
 import sys
 import time
 import unittest
@@ -72,6 +73,16 @@ class HangUps(unittest.TestCase):
                     with node.start(stdio=transport) as door:
                         reach(door.terminal)
                         self.hang_up(node, door, what)
+
+    def test_the_bbs_ends_a_door_whose_caller_has_stopped_reading(self):
+        for signum in (signal.SIGHUP, signal.SIGTERM):
+            what = "%s while sending a screen file" % signal.Signals(signum).name
+            with self.subTest(what):
+                node = Node(extra={"OPEN.DAT": LONG_SCREEN})
+                with node.start(stdio="socket") as door:
+                    during_screen_file(door.terminal)
+                    remote_bbs.ends_within(self, door, lambda: door.signal(signum), what)
+                remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
 
     def test_a_hang_up_on_a_serial_line(self):
         for moment, reach, files in MOMENTS:
