@@ -6,7 +6,7 @@ sysop's console on another (TAVOLI_CONSOLE). The caller plays set 1 right throug
 the exit code and the DOOR.SYS that comes back are checked line by line. Then, as a table of
 cases: a terminal without ANSI, colour refused and accepted, a hang-up in a question, SIGHUP
 and SIGTERM, the keyboard time-out and the time limit on a clock made to run 60 times as fast
-(faketime), and a 32-line DOOR.SYS.
+(faketime), a 32-line DOOR.SYS and one named in lower case.
 """
 
 import os
@@ -101,6 +101,7 @@ class RemoteSession(unittest.TestCase):
             ("keyboard time-out at the menu", self.keyboard_timeout_at_the_menu),
             ("time limit", self.time_limit),
             ("32-line DOOR.SYS", self.short_door_sys),
+            ("door.sys in lower case", self.lower_case_door_sys),
         ]
         for name, case in cases:
             with self.subTest(name):
@@ -239,6 +240,14 @@ class RemoteSession(unittest.TestCase):
             self.assertEqual(door.wait(timeout=10), 0)
         got = node.written_back()
         self.assertEqual(len(got), 32)
+        remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
+
+    def lower_case_door_sys(self):
+        node = Node(drop_name="door.sys")
+        with node.start() as door:
+            remote_bbs.to_menu(door.terminal)
+            remote_bbs.ends_within(self, door, door.hangup, "hang-up, door.sys")
+        self.assertEqual(sorted(p.name for p in node.node_dir.iterdir()), ["door.sys"])
         remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
 
 
