@@ -33,8 +33,8 @@ void Pause(int16_t seconds) {
   // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up
   // cuts the pause short, so that the door can give the node back at once: nothing reads the
   // connection meanwhile, so each slice asks the kit whether the caller is still there. While
-  // the carrier-loss event is disarmed (the log-off's own hang-up, the idle refresh) the pause
-  // keeps its full length, which the modem needs.
+  // the carrier-loss event is disarmed (the log-off's own hang-up) the pause keeps its full
+  // length, which the modem needs.
   auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
   constexpr auto kSlice = std::chrono::milliseconds(50);
   auto callerGone = [] {
