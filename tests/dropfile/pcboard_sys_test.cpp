@@ -33,23 +33,6 @@ const std::vector<Field> kPcboardSysFields = {
     Text(65, "3", 1),       Text(80, "ENG", 4), Text(84, "JOHN DOE", 25, '\0'),
     Int16(109, 53),         Byte(111, 2),       Text(125, "1", 1)};
 
-// His record in the users file (the home phone NUL-padded).
-const std::vector<Field> kUserRecordFields = {Text(25, "SPRINGFIELD", 24),
-                                              Text(61, "555-1234", 13),
-                                              Text(74, "555-9876", 13, '\0'),
-                                              Text(87, "940314", 6),
-                                              Text(98, "N", 1),
-                                              Text(99, "Z", 1),
-                                              Text(101, "940310", 6),
-                                              Byte(107, 100),
-                                              Int16(108, 42),
-                                              Byte(110, 23),
-                                              Int16(111, 5),
-                                              Int16(113, 17),
-                                              Text(123, "LIKES TRIVIA", 30),
-                                              Int16(183, 15),
-                                              Text(185, "991231", 6)};
-
 const Bytes kTail144 = AsBytes("NEWER BBS DATA..");      // 16 bytes: a file of 144
 const Bytes kTail148 = AsBytes("NEWER BBS DATA, MORE");  // 20 bytes: a file of 148
 

@@ -29,22 +29,6 @@ const std::vector<Field> kPcboardSysFields = {
     Text(65, "0", 1),         Text(80, "ENG", 4), Text(84, "NOT THIS EITHER", 25),
     Int16(109, 80),           Byte(111, 1),       Text(125, "2", 1)};
 
-const std::vector<Field> kUserRecordFields = {Text(25, "SPRINGFIELD", 24),
-                                              Text(61, "555-1234", 13),
-                                              Text(74, "555-9876", 13, '\0'),
-                                              Text(87, "940314", 6),
-                                              Text(98, "N", 1),
-                                              Text(99, "Z", 1),
-                                              Text(101, "940310", 6),
-                                              Byte(107, 100),
-                                              Int16(108, 42),
-                                              Byte(110, 23),
-                                              Int16(111, 5),
-                                              Int16(113, 17),
-                                              Text(123, "LIKES TRIVIA", 30),
-                                              Int16(183, 15),
-                                              Text(185, "991231", 6)};
-
 std::vector<Field> UsersSysFields(int version) {
   return {Int16(0, version),
           Byte(39, 0),
