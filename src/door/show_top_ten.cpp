@@ -1,7 +1,5 @@
 #include "door/show_top_ten.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <vector>

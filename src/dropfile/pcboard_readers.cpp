@@ -7,10 +7,10 @@
 #include "dropfile/drop_files.h"
 #include "dropfile/pcboard_dat.h"
 #include "dropfile/pcboard_paths.h"
-#include "dropfile/pcboard_record_file.h"
 #include "dropfile/pcboard_records.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/local_display.h"
+#include "platform/record_file.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -40,7 +40,7 @@ void ReadUsersFileRecord(PcboardFields fields, SessionRecord& session) {
   if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileRecord);
   int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
   std::vector<uint8_t> record =
-      ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord);
+      platform::ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord);
   Keep(record, session.usersFileRecord);
   TakeUsersFileFields(record, fields, session);
 }
@@ -59,7 +59,7 @@ void ShowPcboardSysError() {
 std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) {
   std::string path = PcboardFilePath(BesideUsersSys(session.dropFilePath, "PCBOARD.SYS"));
   try {
-    return ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysBesideUsersSys);
+    return platform::ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysBesideUsersSys);
   } catch (const RunTimeFault&) {
     ShowPcboardSysError();
     throw;
@@ -69,9 +69,10 @@ std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) 
 void ReadUsersSysRecord(SessionRecord& session) {
   std::string path = PcboardFilePath(session.dropFilePath);
   dropfile::RequireDropFile(path, kUsersSysRecord);
-  std::vector<uint8_t> record = ReadRecordBytes(path, 0, kUsersSysShortSize, kUsersSysRecord);
+  std::vector<uint8_t> record =
+      platform::ReadRecordBytes(path, 0, kUsersSysShortSize, kUsersSysRecord);
   size_t size = UsersSysRecordSize(ReadInt16(record, 0));
-  if (size != record.size()) record = ReadRecordBytes(path, 0, size, kUsersSysLongRecord);
+  if (size != record.size()) record = platform::ReadRecordBytes(path, 0, size, kUsersSysLongRecord);
   Keep(record, session.usersSysRecord);
   TakeUsersSysFields(record, session);
 }
@@ -83,7 +84,8 @@ void ReadPcboardSys() {
   session.dropFileType = 1;
   std::string path = PcboardFilePath(session.dropFilePath);
   dropfile::RequireDropFile(path, kPcboardSysMissing);
-  std::vector<uint8_t> record = ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord);
+  std::vector<uint8_t> record =
+      platform::ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord);
   Keep(record, session.pcboardSysRecord);
   TakeSpeedsOrLeave(record, session);
   TakePcboardSysFields(record, PcboardFields::kAll, session);

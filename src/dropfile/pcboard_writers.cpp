@@ -3,10 +3,10 @@
 #include "dropfile/pcboard_caller_log.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/pcboard_paths.h"
-#include "dropfile/pcboard_record_file.h"
 #include "dropfile/pcboard_records.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/clock.h"
+#include "platform/record_file.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ constexpr int16_t kUsersSysWriter = 9930;
 constexpr int16_t kUsersFileWriter = 9935;
 
 template <typename Bytes>
-RecordWrite InPlace(std::string path, const Bytes& bytes, int64_t offset, int16_t checkpoint) {
-  RecordWrite write;
+platform::RecordWrite InPlace(std::string path, const Bytes& bytes, int64_t offset,
+                              int16_t checkpoint) {
+  platform::RecordWrite write;
   write.path = std::move(path);
   write.bytes.assign(bytes.begin(), bytes.end());
   write.offset = offset;
@@ -26,7 +27,7 @@ RecordWrite InPlace(std::string path, const Bytes& bytes, int64_t offset, int16_
   return write;
 }
 
-RecordWrite UsersFileWrite(const SessionRecord& session) {
+platform::RecordWrite UsersFileWrite(const SessionRecord& session) {
   std::array<uint8_t, kUsersFileRecordSize> record = session.usersFileRecord;
   StoreUsersFileFields(session, record, kUsersFileWriter);
   if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileWriter);
@@ -34,8 +35,8 @@ RecordWrite UsersFileWrite(const SessionRecord& session) {
   return InPlace(PcboardFilePath(session.usersFilePath), record, offset, kUsersFileWriter);
 }
 
-RecordWrite PcboardSysWrite(const SessionRecord& session, const std::string& path,
-                            PcboardFields fields, int16_t checkpoint) {
+platform::RecordWrite PcboardSysWrite(const SessionRecord& session, const std::string& path,
+                                      PcboardFields fields, int16_t checkpoint) {
   if (session.goodbyeRequested == 1) {
     return InPlace(path, GoodbyePcboardSys(session), 0, checkpoint);
   }
@@ -44,17 +45,17 @@ RecordWrite PcboardSysWrite(const SessionRecord& session, const std::string& pat
   return InPlace(path, record, 0, checkpoint);
 }
 
-RecordWrite CallerLogWrite(const SessionRecord& session, int16_t checkpoint) {
-  RecordWrite write;
+platform::RecordWrite CallerLogWrite(const SessionRecord& session, int16_t checkpoint) {
+  platform::RecordWrite write;
   write.path = PcboardFilePath(CallerLogName(session.callerLogPath, session.nodeNumber));
   write.bytes = LogOffRecords(session);
-  write.placement = RecordWrite::kAppendRecord;
+  write.placement = platform::RecordWrite::kAppendRecord;
   write.recordSize = kCallerLogRecordSize;
   write.checkpoint = checkpoint;
   return write;
 }
 
-RecordWrite UsersSysWrite(const SessionRecord& session) {
+platform::RecordWrite UsersSysWrite(const SessionRecord& session) {
   std::vector<uint8_t> record(
       session.usersSysRecord.begin(),
       session.usersSysRecord.begin() + UsersSysRecordSize(session.usersSysVersion));
@@ -68,16 +69,16 @@ RecordWrite UsersSysWrite(const SessionRecord& session) {
 
 void WritePcboardSys() {
   const SessionRecord& session = Session();
-  std::vector<RecordWrite> writes = {UsersFileWrite(session)};
+  std::vector<platform::RecordWrite> writes = {UsersFileWrite(session)};
   writes.push_back(PcboardSysWrite(session, PcboardFilePath(session.dropFilePath),
                                    PcboardFields::kAll, kPcboardSysWriter));
   if (session.goodbyeRequested == 1) writes.push_back(CallerLogWrite(session, kPcboardSysWriter));
-  WriteRecords(writes);
+  platform::WriteRecords(writes);
 }
 
 void WriteUsersSys() {
   const SessionRecord& session = Session();
-  std::vector<RecordWrite> writes = {UsersFileWrite(session)};
+  std::vector<platform::RecordWrite> writes = {UsersFileWrite(session)};
   std::string pcboardSys = PcboardFilePath(BesideUsersSys(session.dropFilePath, "PCBOARD.SYS"));
   writes.push_back(
       PcboardSysWrite(session, pcboardSys, PcboardFields::kBesideUsersSys, kUsersSysPcboardSys));
@@ -85,5 +86,5 @@ void WriteUsersSys() {
     writes.push_back(CallerLogWrite(session, kUsersSysCallerLog));
   }
   writes.push_back(UsersSysWrite(session));
-  WriteRecords(writes);
+  platform::WriteRecords(writes);
 }

@@ -1,8 +1,5 @@
 #include "dropfile/text_drop_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -36,16 +33,6 @@ void ShowReadError() {
     screen.WriteChar(static_cast<uint8_t>(c));
   }
   platform::Display().Refresh();
-}
-
-// A file without any write permission carries DOS's read-only attribute (also for root); one
-// this process may not write is as good as read-only. Replacing it through a rename would work
-// all the same, so it is refused here.
-bool ReadOnlyFile(std::string_view path) {
-  std::string resolved = platform::ResolveDosPath(path);
-  struct stat info {};
-  if (stat(resolved.c_str(), &info) != 0) return false;
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(resolved.c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -178,7 +165,8 @@ std::string WrittenLines(std::span<const LineRule> rules, size_t lineCount,
 }
 
 void ReplaceDropFile(std::string_view path, std::string_view contents, int16_t checkpoint) {
-  if (ReadOnlyFile(path)) Fault(kPermissionDenied, checkpoint);
+  // Replacing a read-only file through a rename would work all the same, so it is refused here.
+  if (platform::DosFileReadOnly(path)) Fault(kPermissionDenied, checkpoint);
   int error = platform::WriteFileAtomically(path, contents);
   if (error != 0) Fault(static_cast<int16_t>(error), checkpoint);
 }

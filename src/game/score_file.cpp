@@ -1,12 +1,6 @@
 #include "game/score_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -97,14 +91,14 @@ void WriteOrFault(std::string_view dosPath, std::string_view contents, int16_t c
 
 std::string ReadScoresHoldingLock(ScoreTable& table) {
   std::string scoreFileName = ScoreFileName();
-  std::string path = platform::ResolveDosPath(scoreFileName);
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || info.st_size < 10) {
+  std::optional<int64_t> length = platform::FileLength(scoreFileName);
+  if (!length || *length < 10) {
     WriteOrFault(scoreFileName, FreshScoreFile(), kReadingCheckpoint);
   }
   std::optional<std::string> text = platform::ReadWholeFile(scoreFileName);
   if (!text) {
-    Fault(access(path.c_str(), F_OK) == 0 ? kPermissionDenied : kFileNotFound, kReadingCheckpoint);
+    Fault(platform::FileLength(scoreFileName) ? kPermissionDenied : kFileNotFound,
+          kReadingCheckpoint);
   }
   std::vector<std::string> lines = platform::SplitLines(*text);
   if (lines.size() < 11) Fault(kInputPastEnd, kReadingCheckpoint);
@@ -199,21 +193,10 @@ BulletinTexts FormatBulletins(std::string_view bulletinPath, const ScoreTable& t
 
 }  // namespace
 
-ScoreFileLock::ScoreFileLock(int16_t checkpoint) {
-  std::string path = platform::ResolveDosPath(TrimBlanks(Session().programShortName) + ".LCK");
-  descriptor_ = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor_ < 0) Fault(platform::DosErrorFromErrno(errno), checkpoint);
-  while (flock(descriptor_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
-    close(descriptor_);
-    Fault(platform::DosErrorFromErrno(error), checkpoint);
-  }
+ScoreFileLock::ScoreFileLock(int16_t checkpoint)
+    : lock_(TrimBlanks(Session().programShortName) + ".LCK") {
+  if (lock_.Error() != 0) Fault(static_cast<int16_t>(lock_.Error()), checkpoint);
 }
-
-// Closing the descriptor releases the lock; the lock file itself stays, so that every node
-// always locks the same file.
-ScoreFileLock::~ScoreFileLock() { close(descriptor_); }
 
 std::string ScoreFileName() { return TrimBlanks(Session().programShortName) + ".BUL"; }
 

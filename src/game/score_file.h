@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
 struct ScoreEntry {
   int32_t score = 0;
   std::string name;
@@ -23,12 +25,11 @@ using ScoreTable = std::array<ScoreEntry, 10>;
 class ScoreFileLock {
  public:
   explicit ScoreFileLock(int16_t checkpoint);
-  ~ScoreFileLock();
   ScoreFileLock(const ScoreFileLock&) = delete;
   ScoreFileLock& operator=(const ScoreFileLock&) = delete;
 
  private:
-  int descriptor_;
+  platform::ExclusiveLock lock_;
 };
 
 // Trimmed programShortName + ".BUL".

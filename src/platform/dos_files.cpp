@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,20 @@ bool DosFileExists(std::string_view dosPath) {
   struct stat info{};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   return access(path.c_str(), R_OK) == 0;
+}
+
+std::optional<int64_t> FileLength(std::string_view dosPath) {
+  std::string path = ResolveDosPath(dosPath);
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info.st_size;
+}
+
+bool DosFileReadOnly(std::string_view dosPath) {
+  std::string path = ResolveDosPath(dosPath);
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
@@ -195,5 +210,25 @@ int AppendToFile(std::string_view dosPath, std::string_view contents) {
 }
 
 void DeleteFile(std::string_view dosPath) { unlink(ResolveDosPath(dosPath).c_str()); }
+
+ExclusiveLock::ExclusiveLock(std::string_view dosPath) {
+  std::string path = ResolveDosPath(dosPath);
+  descriptor_ = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor_ < 0) {
+    error_ = DosErrorFromErrno(errno);
+    return;
+  }
+  while (flock(descriptor_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    error_ = DosErrorFromErrno(errno);
+    close(descriptor_);
+    descriptor_ = -1;
+    return;
+  }
+}
+
+ExclusiveLock::~ExclusiveLock() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
 
 }  // namespace platform

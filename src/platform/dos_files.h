@@ -3,6 +3,7 @@
 // temporary file and a rename so that nobody ever sees half a file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ std::string ResolveDosPath(std::string_view dosPath);
 
 // True when a regular file of that name can be opened for reading.
 bool DosFileExists(std::string_view dosPath);
+
+// The file's length in bytes, or nothing when there is no such file.
+std::optional<int64_t> FileLength(std::string_view dosPath);
+
+// True when the file exists and carries DOS's read-only attribute: no write permission at all
+// (also for root), or none for this process.
+bool DosFileReadOnly(std::string_view dosPath);
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(std::string_view dosPath);
@@ -35,6 +43,24 @@ int AppendToFile(std::string_view dosPath, std::string_view contents);
 
 // Deletes the file; a missing file is no error.
 void DeleteFile(std::string_view dosPath);
+
+// Holds the exclusive lock on a lock file, created when missing, for its lifetime, waiting
+// until the lock is granted. Closing the file releases the lock; the lock file itself stays,
+// so that every process always locks the same file.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(std::string_view dosPath);
+  ~ExclusiveLock();
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  // 0 while the lock is held, otherwise the DOS error number of the failure.
+  int Error() const { return error_; }
+
+ private:
+  int descriptor_ = -1;
+  int error_ = 0;
+};
 
 // The DOS error number for an errno value.
 int DosErrorFromErrno(int error);

@@ -1,5 +1,12 @@
 #include "platform/local_display.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/curses_display.h"
@@ -27,6 +34,13 @@ LocalDisplay& Detached() {
 
 LocalDisplay* current = nullptr;
 
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::unique_ptr<CursesDisplay>& Opened() {
   static std::unique_ptr<CursesDisplay> display;
   return display;
@@ -47,10 +61,33 @@ bool OpenLocalDisplay(int inputFd, int outputFd, std::string& error) {
   return true;
 }
 
+bool OpenLocalDisplayOnDevice(const std::string& path, std::string_view terminalType,
+                              std::string& error) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!terminalType.empty()) setenv("TERM", std::string(terminalType).c_str(), 1);
+  bool opened = false;
+  if (!isatty(fd)) {
+    error = "it is not a terminal";
+  } else {
+    opened = OpenLocalDisplay(fd, fd, error);
+  }
+  close(fd);  // the display keeps copies of its own
+  return opened;
+}
+
 void CloseLocalDisplay() {
   if (Opened() == nullptr) return;
   if (current == Opened().get()) current = nullptr;
   Opened().reset();
 }
+
+bool StandardStreamsAreTerminal() { return isatty(0) && isatty(1); }
+
+bool StandardErrorIsCaller() { return SameFile(2, 0) || SameFile(2, 1); }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -36,6 +37,18 @@ void SetDisplay(LocalDisplay* display);
 // Opens the terminal on the descriptors (a tty) as the local display. Returns false, with a
 // message in error, when the terminal cannot be used (for example smaller than 80 x 25).
 bool OpenLocalDisplay(int inputFd, int outputFd, std::string& error);
+// Opens the terminal device at path (the sysop's console) as the local display, without
+// waiting for a modem's carrier and not as the door's controlling terminal. A terminalType
+// that is not empty replaces TERM first. Returns false, with the reason in error, when the
+// device cannot be opened, is not a terminal, or cannot be used as the display.
+bool OpenLocalDisplayOnDevice(const std::string& path, std::string_view terminalType,
+                              std::string& error);
 void CloseLocalDisplay();
+
+// True when standard input and standard output are both terminals.
+bool StandardStreamsAreTerminal();
+// True when standard error is the same file as standard input or output: BBSes often hand a
+// door one descriptor, the caller's connection, for all three.
+bool StandardErrorIsCaller();
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "dropfile/pcboard_record_file.h"
+#include "platform/record_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 
+namespace platform {
 namespace {
 
 // Another node holding the record gets about two seconds to let go of it.
@@ -27,7 +28,7 @@ bool DirectoryExists(const std::string& path) {
 
 int16_t OpenError(const std::string& path, int error) {
   if (error == ENOENT) return DirectoryExists(path) ? kFileNotFound : kPathNotFound;
-  return static_cast<int16_t>(platform::DosErrorFromErrno(error));
+  return static_cast<int16_t>(DosErrorFromErrno(error));
 }
 
 // True once the range is this process's, or when the file system keeps no locks at all.
@@ -40,7 +41,7 @@ bool LockRange(int fd, short type, int64_t start, int64_t length) {
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return true;
-    platform::CurrentClock().Sleep(kLockRetryWait);
+    CurrentClock().Sleep(kLockRetryWait);
   }
   return false;
 }
@@ -131,7 +132,7 @@ class PreparedWrites {
           fdatasync(target.fd) != 0) {
         int error = errno;
         for (size_t j = 0; j <= i; ++j) Restore(targets_[j]);
-        Fault(static_cast<int16_t>(platform::DosErrorFromErrno(error)), target.write->checkpoint);
+        Fault(static_cast<int16_t>(DosErrorFromErrno(error)), target.write->checkpoint);
       }
     }
     complete_ = true;
@@ -173,7 +174,7 @@ std::vector<uint8_t> ReadRecordBytes(const std::string& path, int64_t offset, si
   int error = errno;
   close(fd);
   if (!locked) Fault(kPermissionDenied, checkpoint);
-  if (got < 0) Fault(static_cast<int16_t>(platform::DosErrorFromErrno(error)), checkpoint);
+  if (got < 0) Fault(static_cast<int16_t>(DosErrorFromErrno(error)), checkpoint);
   if (static_cast<size_t>(got) < size) Fault(kInputPastEnd, checkpoint);
   return bytes;
 }
@@ -183,3 +184,5 @@ void WriteRecords(const std::vector<RecordWrite>& writes) {
   for (const RecordWrite& write : writes) prepared.Prepare(write);
   prepared.Commit();
 }
+
+}  // namespace platform

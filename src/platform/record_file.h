@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // size bytes at offset, read under a shared lock. Faults at checkpoint: 53 when the file is
 // missing, 62 when it ends before offset + size.
 std::vector<uint8_t> ReadRecordBytes(const std::string& path, int64_t offset, size_t size,
@@ -32,3 +34,5 @@ struct RecordWrite {
 // missing file, 76 a missing directory, 70 a read-only or locked file, 63 a file that does not
 // reach the record.
 void WriteRecords(const std::vector<RecordWrite>& writes);
+
+}  // namespace platform
