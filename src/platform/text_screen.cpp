@@ -23,6 +23,7 @@ void TextScreen::Reset() {
   cells_.fill(Cell{});
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  wrapPending_ = false;
   cursorVisible_ = true;
   windowTop_ = 1;
   windowBottom_ = kRows;
