@@ -235,7 +235,15 @@ void CloseConfigurationFile() { configuration = ConfigurationFile{}; }
 int16_t FileExists(std::string_view name) {
   size_t end = name.find('\0');
   name = name.substr(0, std::min<size_t>(end == std::string_view::npos ? name.size() : end, 79));
-  return platform::DosFileExists(name) ? -1 : 0;
+  int error = platform::DosOpenError(name);
+  if (error == 0) return -1;
+  // Like the PC's quiet critical-error handler, anything worse than a missing file is kept, and
+  // the session end logs it.
+  if (error != kFileNotFound && error != kPathNotFound && error != kBadFileName) {
+    Session().lastErrorNumber = static_cast<int16_t>(error);
+    Session().lastErrorCheckpoint = 4;
+  }
+  return 0;
 }
 
 void DosVersion(int16_t& major, int16_t& minor) {

@@ -90,12 +90,15 @@ std::string ResolveDosPath(std::string_view dosPath) {
   return resolved;
 }
 
-bool DosFileExists(std::string_view dosPath) {
-  if (dosPath.empty()) return false;
+bool DosFileExists(std::string_view dosPath) { return DosOpenError(dosPath) == 0; }
+
+int DosOpenError(std::string_view dosPath) {
+  if (dosPath.empty()) return 64;
   std::string path = ResolveDosPath(dosPath);
   struct stat info{};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return access(path.c_str(), R_OK) == 0;
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? 53 : DosErrorFromErrno(errno);
+  if (!S_ISREG(info.st_mode)) return 75;
+  return access(path.c_str(), R_OK) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
 std::optional<int64_t> FileLength(std::string_view dosPath) {

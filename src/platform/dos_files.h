@@ -18,6 +18,9 @@ std::string ResolveDosPath(std::string_view dosPath);
 
 // True when a regular file of that name can be opened for reading.
 bool DosFileExists(std::string_view dosPath);
+// 0 when it can, else the DOS error number: 53 no such file, 76 no such directory, 75 not a
+// file, 70 permission denied, 64 an empty name.
+int DosOpenError(std::string_view dosPath);
 
 // The file's length in bytes, or nothing when there is no such file.
 std::optional<int64_t> FileLength(std::string_view dosPath);

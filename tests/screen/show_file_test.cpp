@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/door_fixture.h"
@@ -78,6 +79,16 @@ TEST_F(ShowFileTest, AMissingFileIsReportedAndThePauseAtEndSkipped) {
   ShowFile("NOPE.DAT", 1);
   EXPECT_NE(caller.Sent().find("File not found!\x1b[0m\a"), std::string::npos);
   EXPECT_EQ(caller.Sent().find("Press"), std::string::npos);
+}
+
+TEST_F(ShowFileTest, AFileThatCannotBeOpenedIsReportedAndKeptForTheLog) {
+  std::filesystem::create_directory(directory.Path() / "HELP.DAT");
+  ShowFile("HELP.DAT", 0);
+  EXPECT_NE(caller.Sent().find("File not found!"), std::string::npos);
+  EXPECT_EQ(Session().lastErrorNumber, 75);
+  EXPECT_EQ(Session().lastErrorCheckpoint, 4);
+  ShowFile("NONE.DAT", 0);
+  EXPECT_EQ(Session().lastErrorNumber, 75) << "a missing file is no fault to log";
 }
 
 TEST_F(ShowFileTest, PauseAtEndWaitsForEnter) {
