@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -142,7 +143,9 @@ int GameMain(int argc, char** argv) {
     } catch (const RunTimeFault& fault) {
       ReportError(fault.errorNumber, fault.checkpoint);
     } catch (const std::bad_alloc&) {
-      ReportError(7, 0);
+      ReportError(7, 0);  // Out of Memory
+    } catch (const std::exception&) {
+      ReportError(5, 0);  // Illegal Function Call: a fault of the door's own
     }
   } catch (const ProgramExit& end) {
     exitCode = end.exitCode;
