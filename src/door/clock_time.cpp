@@ -66,6 +66,8 @@ std::string ClockTimeText() {
   return text;
 }
 
+std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
+
 std::string ClockDateText() {
   platform::LocalTime now = platform::CurrentClock().Now();
   char text[16];

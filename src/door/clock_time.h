@@ -14,6 +14,8 @@ int16_t ClockMinuteOfDay();
 int16_t MinuteOfDay(std::string_view timeText);
 // The clock as "hh:mm:ss", today as "mm-dd-yyyy".
 std::string ClockTimeText();
+// The clock's hh:mm.
+std::string ClockHoursMinutes();
 std::string ClockDateText();
 // Seconds from earlier to later, both seconds since midnight, across midnight when later is
 // the smaller.

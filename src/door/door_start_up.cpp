@@ -1,7 +1,6 @@
 #include "door/door_start_up.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
 #include "screen/status_line.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -32,18 +32,6 @@ struct ConfigurationFile {
   bool open = false;
 };
 ConfigurationFile configuration;
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -62,9 +50,6 @@ std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
-
-// The clock's hh:mm and today's date as six digits, mmddyy.
-std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
 
 std::string SixDigitDate() {
   std::string date = ClockDateText();  // mm-dd-yyyy
@@ -111,7 +96,7 @@ void ReadConfigurationFile() {
   configuration.open = true;
   if (configuration.lines.size() < 4) Fault(kInputPastEnd, 10);
 
-  std::string dropFilePath = Upper(Trimmed(ReadConfigurationLine()));
+  std::string dropFilePath = platform::UpperCase(platform::TrimBlanks(ReadConfigurationLine()));
   for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
     std::string placeholder = "%" + std::string(name) + "%";
     size_t at = dropFilePath.find(placeholder);
@@ -120,18 +105,18 @@ void ReadConfigurationFile() {
     }
   }
   session.dropFilePath = dropFilePath;
-  session.bbsName = Trimmed(ReadConfigurationLine());
-  session.sysopFirstName = Trimmed(ReadConfigurationLine());
-  session.sysopLastName = Trimmed(ReadConfigurationLine());
+  session.bbsName = platform::TrimBlanks(ReadConfigurationLine());
+  session.sysopFirstName = platform::TrimBlanks(ReadConfigurationLine());
+  session.sysopLastName = platform::TrimBlanks(ReadConfigurationLine());
   session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
 }
 
 void ReadGtUserSettings() {
   SessionRecord& session = Session();
   if (!ConfigurationAtEnd()) {
-    session.comPortText = Trimmed(ReadConfigurationLine());
+    session.comPortText = platform::TrimBlanks(ReadConfigurationLine());
     session.comPort = LeadingValue(session.comPortText);
-    if (!ConfigurationAtEnd()) session.nodeNumber = LeadingValue(Trimmed(ReadConfigurationLine()));
+    if (!ConfigurationAtEnd()) session.nodeNumber = LeadingValue(platform::TrimBlanks(ReadConfigurationLine()));
   }
   if (session.comPort < 1) session.comPort = 1;
   if (session.nodeNumber < 1) session.nodeNumber = 1;
@@ -182,7 +167,7 @@ std::string CommandLinePath() { return commandLineText.substr(0, commandLineText
 
 std::string CommandLineOptions() {
   size_t blank = commandLineText.find(' ');
-  return blank == std::string::npos ? "" : Upper(commandLineText.substr(blank + 1));
+  return blank == std::string::npos ? "" : platform::UpperCase(commandLineText.substr(blank + 1));
 }
 
 void ReadCommandLine(bool& localSession) {
@@ -219,7 +204,7 @@ void SetProgramArguments(int argc, char** argv) {
 const std::string& ProgramCommandLine() { return commandLineText; }
 
 bool CommandLineLocalSession() {
-  return Upper(CommandLinePath()) == "LOCAL" ||
+  return platform::UpperCase(CommandLinePath()) == "LOCAL" ||
          CommandLineOptions().find("LOCAL") != std::string::npos;
 }
 
@@ -281,7 +266,7 @@ void DoorStartUp() {
   if (localSession) {
     FillLocalSession();
   } else {
-    session.commandLine = Trimmed(session.commandLine);
+    session.commandLine = platform::TrimBlanks(session.commandLine);
     if (session.commandLine.empty()) {
       platform::Screen().ClearRows(1, 25, 0x07);
       LocalBell();

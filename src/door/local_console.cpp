@@ -1,22 +1,17 @@
 #include "door/local_console.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "door/door_start_up.h"
 #include "platform/local_display.h"
+#include "platform/dos_text.h"
 
 namespace {
 
 constexpr const char* kConsoleVariable = "TAVOLI_CONSOLE";
 // The BBS sets TERM to the caller's terminal type; the sysop's console may be another kind.
 constexpr const char* kConsoleTypeVariable = "TAVOLI_CONSOLE_TERM";
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Tells the sysop why the console named by the setting is not used: on standard error, unless
 // standard error is the caller's connection, where it would land on the caller's screen.
@@ -37,7 +32,7 @@ void OpenNamedConsole(const std::string& console) {
 }  // namespace
 
 bool OpenSysopConsole(std::string& error) {
-  std::string commandLine = Upper(ProgramCommandLine());
+  std::string commandLine = platform::UpperCase(ProgramCommandLine());
   size_t blank = commandLine.find(' ');
   std::string path = commandLine.substr(0, blank);
   std::string options = blank == std::string::npos ? "" : commandLine.substr(blank + 1);

@@ -1,6 +1,5 @@
 #include "door/session_end.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -19,24 +18,13 @@
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
 #include "screen/status_line.h"
+#include "platform/dos_text.h"
 
 namespace {
 
 constexpr std::string_view kErrorLog = "VELKOR.ERR";
 
 int exitCode = 0;
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
 
 // Half way between two whole numbers goes to the even one, as the PC's rounding does.
 int Indent(std::string_view upperText) {
@@ -67,7 +55,7 @@ void SayGoodbye() {
   PrintGoodbyeLine("Thank you for using ^" + session.programTitle + "^",
                    "Thank YOU FOR USING " + session.programTitle, 14, 1);
   NewLine(1);
-  std::string board = Trimmed(session.bbsName);
+  std::string board = platform::TrimBlanks(session.bbsName);
   PrintGoodbyeLine("Please wait while |" + board + "| reloads.",
                    "PLEASE WAIT WHILE " + board + " RELOADS.", 11, 0);
   PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -152,7 +140,7 @@ int ExitCode() { return exitCode; }
 
 void EndSession(std::string_view goodbye) {
   SessionRecord& session = Session();
-  std::string flag = Upper(goodbye);
+  std::string flag = platform::UpperCase(goodbye);
   CloseConfigurationFile();
 
   if (CommandLineLocalSession()) {

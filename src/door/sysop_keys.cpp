@@ -128,8 +128,6 @@ void ToggleDisplay() {
   }
 }
 
-std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
-
 // A line for the sysop alone, in light red, which stays until the screen is next cleared.
 void ShowLocalOnly(int16_t row, const std::string& text) {
   if (Session().screenDisplay != -1) return;

@@ -23,7 +23,7 @@ std::vector<uint8_t> LogOffRecords(const SessionRecord& session) {
   std::vector<uint8_t> records;
   AddRecord(records, "      Logged off from (" + session.programTitle + ")");
   AddRecord(records, "      Minutes Used:" + SignedNumber(session.minutesUsed));
-  AddRecord(records, dropfile::ClockShortDate() + " (" + dropfile::ClockHoursMinutes() + ") (" +
+  AddRecord(records, dropfile::ClockShortDate() + " (" + ClockHoursMinutes() + ") (" +
                          std::to_string(session.nodeNumber) + ") " +
                          dropfile::TrimBlanks(session.userName) + " Off Normally");
   AddRecord(records, std::string(kLineSize, '*'));

@@ -60,7 +60,7 @@ platform::RecordWrite UsersSysWrite(const SessionRecord& session) {
       session.usersSysRecord.begin(),
       session.usersSysRecord.begin() + UsersSysRecordSize(session.usersSysVersion));
   platform::LocalTime now = platform::CurrentClock().Now();
-  StoreUsersSysFields(session, dropfile::ClockHoursMinutes(),
+  StoreUsersSysFields(session, ClockHoursMinutes(),
                       DayNumber(now.year, now.month, now.day), record, kUsersSysWriter);
   return InPlace(PcboardFilePath(session.dropFilePath), record, 0, kUsersSysWriter);
 }

@@ -60,28 +60,6 @@ int64_t NumberValue(std::string_view text) {
 
 int16_t YFlag(std::string_view text) { return text == "Y" ? -1 : 0; }
 
-std::string TrimLeadingBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? "" : std::string(text.substr(first));
-}
-
-std::string TrimTrailingBlanks(std::string_view text) {
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? "" : std::string(text.substr(0, last + 1));
-}
-
-std::string TrimBlanks(std::string_view text) {
-  return TrimTrailingBlanks(TrimLeadingBlanks(text));
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -102,8 +80,6 @@ void ReadLogonStamp(SessionRecord& record, const std::string& text) {
   record.logonTimeText = TrimBlanks(std::string_view(text).substr(0, 5));
   record.logonMinute = MinuteOfDay(record.logonTimeText);
 }
-
-std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
 
 std::string ClockShortDate() {
   platform::LocalTime now = platform::CurrentClock().Now();

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "door/clock_time.h"
 #include "dropfile/session_record.h"
+#include "platform/dos_text.h"
 
 namespace dropfile {
 
@@ -35,14 +37,12 @@ T NumberIn(std::string_view text) {
 
 // -1 when the text is exactly "Y", else 0.
 int16_t YFlag(std::string_view text);
-// The text with its blanks removed at both ends, at the start only, at the end only.
-std::string TrimBlanks(std::string_view text);
-std::string TrimLeadingBlanks(std::string_view text);
-std::string TrimTrailingBlanks(std::string_view text);
-std::string UpperCase(std::string_view text);
+using platform::TrimBlanks;
+using platform::TrimLeadingBlanks;
+using platform::TrimTrailingBlanks;
+using platform::UpperCase;
 bool Contains(std::string_view text, std::string_view part);
-// The clock's time as hh:mm, and today as mm-dd-yy.
-std::string ClockHoursMinutes();
+// Today as mm-dd-yy.
 std::string ClockShortDate();
 // logonTimeText = the clock's hh:mm, logonMinute from it.
 void LogonAtClock(SessionRecord& record);

@@ -1,6 +1,5 @@
 #include "game/game_main.h"
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -22,6 +21,7 @@
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
 #include "screen/show_file.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -30,11 +30,6 @@ constexpr std::string_view kTitleLine =
 constexpr std::string_view kMenuPrompt = "}C}hoose `1`, |2|, @3@, {H{, or ^Q^ to }Q}*}uit}: ";
 
 int16_t savedGraphicsMode = 0;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void ExitToBbs() {
   ClearScreen(0);
@@ -64,7 +59,7 @@ void PlaySet(const char* introduction, const char* questions) {
 void MainMenu() {
   ShowFile("MENU.DAT", 0);
   GetInput(1, 160, 15, 0, 1, kMenuPrompt, 7, 0, 19, 3, 0);
-  std::string menuChoice = Upper(Session().inputText);
+  std::string menuChoice = platform::UpperCase(Session().inputText);
   if (menuChoice == "1") {
     PlaySet("1.DAT", "QUEST1.DAT");
   } else if (menuChoice == "2") {
@@ -101,7 +96,7 @@ void RequireAnsiAndColour() {
     PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0,
               1, 0, 1);
     GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-    if (Upper(session.inputText) == "N") EndSession("Y");
+    if (platform::UpperCase(session.inputText) == "N") EndSession("Y");
     session.graphicsMode = -1;
   }
 }

@@ -1,6 +1,5 @@
 #include "game/question_set.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -36,11 +36,6 @@ class QuestionFile {
   size_t next_ = 0;
 };
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 int32_t& TotalScore() { return totalScore; }
@@ -61,7 +56,7 @@ void PlayQuestionSet(std::string_view fileName) {
     }
     GetInput(1, 165, 7, 0, 1, "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ", 15, 0, 17, 25, 0);
     ClearToStartOfLine(17, 78, 0);
-    std::string answerKey = Upper(Session().inputText);
+    std::string answerKey = platform::UpperCase(Session().inputText);
     if (answerKey == "Q") {
       ClearScreen(0);
       return;

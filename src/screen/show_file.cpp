@@ -16,16 +16,11 @@
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
+#include "platform/dos_text.h"
 
 namespace {
 
 constexpr int kPageLines = 21;
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // A file that moves the cursor without a count is drawn as one block, not line by line.
 bool IsMovementLine(std::string_view line) {
@@ -69,7 +64,7 @@ void ShowLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
-  std::string name(Trimmed(fileName));
+  std::string name(platform::TrimBlanks(fileName));
   if (FileExists(name) == 0) {
     NewLine(1);
     PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);

@@ -78,8 +78,6 @@ void EndStatusRows() {
   screen.SetCursorVisible(true);
 }
 
-std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
-
 }  // namespace
 
 void RecomputeTimeCounters() {
