@@ -30,8 +30,10 @@ install(TARGETS tavoli RUNTIME DESTINATION .)
 file(GLOB TAVOLI_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 install(FILES ${TAVOLI_DATA_FILES} DESTINATION .)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/TAVOLI.CFG.sample DESTINATION .)
-if(EXISTS ${CMAKE_SOURCE_DIR}/docs/tavoli.6)
-  install(FILES ${CMAKE_SOURCE_DIR}/docs/tavoli.6 DESTINATION share/man/man6)
+# The manual page, when there is one; the glob makes the build notice it when it appears.
+file(GLOB TAVOLI_MAN_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/tavoli.6)
+if(TAVOLI_MAN_PAGE)
+  install(FILES ${TAVOLI_MAN_PAGE} DESTINATION share/man/man6)
 endif()
 
 set(TAVOLI_MAINTAINER "Tavolian Trivia maintainers <tavoli@localhost>"
