@@ -32,9 +32,8 @@ class LayeredConnection : public Connection {
   // True while decoded bytes wait, or received bytes still wait to be decoded.
   bool HasBufferedInput() const override;
 
-  Connection& Inner() { return *inner_; }
-
  protected:
+  Connection& Inner() { return *inner_; }
   // Appends what one received byte completes to out.
   virtual void Decode(uint8_t byte, std::string& out) = 0;
   virtual std::string Encode(std::string_view text) = 0;

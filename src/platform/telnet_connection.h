@@ -21,8 +21,6 @@ class TelnetConnection : public LayeredConnection {
   // Sends the opening negotiation unless the protocol has started already.
   TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol);
 
-  const TelnetProtocol& Protocol() const { return protocol_; }
-
  protected:
   void Decode(uint8_t byte, std::string& out) override;
   std::string Encode(std::string_view text) override { return TelnetProtocol::Escape(text); }
