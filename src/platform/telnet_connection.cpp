@@ -1,0 +1,33 @@
+#include "platform/telnet_connection.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace platform {
+
+bool IsTcpSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  sockaddr_storage address{};
+  length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
+TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol)
+    : LayeredConnection(std::move(inner)), protocol_(protocol) {
+  if (!protocol_.Started()) Inner().Send(protocol_.Start());
+}
+
+void TelnetConnection::Decode(uint8_t byte, std::string& out) {
+  const char c = static_cast<char>(byte);
+  protocol_.Receive({&c, 1}, out, replies_);
+  if (replies_.empty()) return;
+  Inner().Send(replies_);
+  replies_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/utf8_text.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr bool KeptAsControl(uint8_t code) {
+  return code == 0 || code == 7 || code == 8 || code == 9 || code == 10 || code == 12 ||
+         code == 13 || code == 27;
+}
+
+// The UTF-8 of every code, built once.
+const std::array<std::string, 256>& Encodings() {
+  static const std::array<std::string, 256> encodings = [] {
+    std::array<std::string, 256> table;
+    for (int code = 0; code < 256; ++code) {
+      const char byte = static_cast<char>(code);
+      table[code] = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
+    }
+    return table;
+  }();
+  return encodings;
+}
+
+void Emit(char32_t character, std::string& out) {
+  if (auto code = UnicodeToCp437(character)) out += static_cast<char>(*code);
+}
+
+}  // namespace
+
+std::string Cp437StreamToUtf8(std::string_view text) {
+  const auto& encodings = Encodings();
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += encodings[static_cast<uint8_t>(c)];
+  return out;
+}
+
+// The well-formed sequences of the Unicode standard: the first byte sets the length and the
+// range of the second byte, which rules out overlong forms, surrogates and codes past U+10FFFF.
+void Utf8ToCp437Decoder::Start(uint8_t byte, std::string& out) {
+  low_ = 0x80;
+  high_ = 0xbf;
+  if (byte < 0x80) {
+    Emit(byte, out);
+  } else if (byte >= 0xc2 && byte <= 0xdf) {
+    character_ = byte & 0x1f;
+    pending_ = 1;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    character_ = byte & 0x0f;
+    pending_ = 2;
+    if (byte == 0xe0) low_ = 0xa0;
+    if (byte == 0xed) high_ = 0x9f;
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    character_ = byte & 0x07;
+    pending_ = 3;
+    if (byte == 0xf0) low_ = 0x90;
+    if (byte == 0xf4) high_ = 0x8f;
+  }
+}
+
+void Utf8ToCp437Decoder::Feed(std::string_view bytes, std::string& out) {
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (pending_ == 0) {
+      Start(byte, out);
+    } else if (byte < low_ || byte > high_) {
+      pending_ = 0;
+      Start(byte, out);
+    } else {
+      character_ = character_ << 6 | (byte & 0x3f);
+      low_ = 0x80;
+      high_ = 0xbf;
+      if (--pending_ == 0) Emit(character_, out);
+    }
+  }
+}
+
+}  // namespace platform
