@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "door/clock_time.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_text.h"
 

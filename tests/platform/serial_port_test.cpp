@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/run_time_fault.h"
+#include "platform/run_time_fault.h"
 #include "support/fake_connection.h"
 
 namespace {
