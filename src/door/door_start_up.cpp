@@ -192,13 +192,7 @@ void DoorStartUp() {
   } else {
     session.commandLine = platform::TrimBlanks(session.commandLine);
     if (session.commandLine.empty()) {
-      platform::Screen().ClearRows(1, 25, 0x07);
-      LocalBell();
-      int16_t attribute = 0;
-      MakeAttribute(31, 4, attribute);
-      DrawBigText("ERROR!", "#", 8, 20, attribute);
-      platform::Screen().SetAttribute(0x07);
-      WriteLocal(20, 20, "No Configuration file has been specified!");
+      ShowLocalError("No Configuration file has been specified!");
       platform::Pause(3);
       EndProgram();
     }

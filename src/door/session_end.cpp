@@ -58,17 +58,6 @@ void SayGoodbye() {
   PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
 }
 
-// The big "ERROR!" on the local screen with a line of text under it.
-void ShowLocalError(std::string_view message) {
-  platform::Screen().Bell();
-  platform::Screen().ClearRows(1, 25, 0x07);
-  int16_t attribute = 0;
-  MakeAttribute(31, 4, attribute);
-  DrawBigText("ERROR!", "#", 8, 20, attribute);
-  platform::Screen().SetAttribute(0x07);
-  WriteLocal(20, 20, message);
-}
-
 void LogOff() {
   SessionRecord& session = Session();
   SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
@@ -89,77 +78,34 @@ void LogOff() {
   }
 }
 
+// The PC's texts of its error numbers.
+struct ErrorName {
+  int16_t number;
+  const char* text;
+};
+constexpr ErrorName kErrorNames[] = {
+    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
+    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
+    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
 }  // namespace
 
 std::string NumberStyle(int32_t value) { return platform::SignedNumber(value) + " "; }
 
 std::string ErrorText(int16_t errorNumber) {
-  switch (errorNumber) {
-    case 1:
-      return "NEXT without FOR";
-    case 2:
-      return "Syntax Error";
-    case 3:
-      return "RETURN without GOSUB";
-    case 4:
-      return "Out of DATA";
-    case 5:
-      return "Illegal Function Call";
-    case 6:
-      return "Overflow";
-    case 7:
-      return "Out of Memory";
-    case 9:
-      return "Subscript out of range";
-    case 10:
-      return "Duplicate Definition";
-    case 11:
-      return "Division by Zero";
-    case 13:
-      return "Type Mismatch";
-    case 14:
-      return "Out of String Space";
-    case 24:
-      return "Device Timeout";
-    case 26:
-      return "FOR without NEXT";
-    case 29:
-      return "WHILE without WEND";
-    case 30:
-      return "WEND without WHILE";
-    case 50:
-      return "FIELD overflow";
-    case 52:
-      return "Bad File Number";
-    case 53:
-      return "File not found";
-    case 54:
-      return "Bad File Mode";
-    case 55:
-      return "File already OPEN";
-    case 57:
-      return "Device I/O Error";
-    case 58:
-      return "File Already Exists";
-    case 61:
-      return "Disk Full";
-    case 62:
-      return "Input Past End";
-    case 63:
-      return "Bad record number";
-    case 64:
-      return "Bad file name";
-    case 68:
-      return "Device unavailable";
-    case 70:
-      return "Permission denied";
-    case 75:
-      return "Path/File access error";
-    case 76:
-      return "Path not found";
-    default:
-      return "Undefined error";
+  for (const ErrorName& name : kErrorNames) {
+    if (name.number == errorNumber) return name.text;
   }
+  return "Undefined error";
 }
 
 void SetExitCode(int code) { Session().exitCode = code; }

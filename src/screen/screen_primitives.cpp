@@ -214,6 +214,16 @@ void LocalBackspace(int16_t& row, int16_t& column) {
   column = static_cast<int16_t>(c);
 }
 
+void ShowLocalError(std::string_view message) {
+  platform::Screen().Bell();
+  platform::Screen().ClearRows(1, 25, 0x07);
+  int16_t attribute = 0;
+  MakeAttribute(31, 4, attribute);
+  DrawBigText("ERROR!", "#", 8, 20, attribute);
+  platform::Screen().SetAttribute(0x07);
+  WriteLocal(20, 20, message);
+}
+
 void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute) {
   attribute =
       static_cast<int16_t>((foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
