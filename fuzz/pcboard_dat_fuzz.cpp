@@ -3,9 +3,9 @@
 // may name any file of the system, so nothing is written back.
 #include <string>
 
-#include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
 #include "pcboard_fuzzing.h"
+#include "platform/run_time_fault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pcboard_fuzzing::ResetNode("PCBOARD.SYS");

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <string>
 
-#include "door/run_time_fault.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
+#include "platform/run_time_fault.h"
 
 namespace pcboard_fuzzing {
 

@@ -16,10 +16,10 @@
 #include <fstream>
 #include <string>
 
-#include "door/run_time_fault.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 
 namespace fuzzing {
 

@@ -3,39 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
-#include "door/clock_time.h"
-#include "door/run_time_fault.h"
+#include "door/command_line.h"
 #include "door/session_end.h"
 #include "door/supervision.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
 #include "screen/status_line.h"
-#include "platform/dos_text.h"
 
 namespace {
-
-std::string commandLineText;
-
-// The configuration file, held open from start-up until the game closes it.
-struct ConfigurationFile {
-  std::vector<std::string> lines;
-  size_t next = 0;
-  bool open = false;
-};
-ConfigurationFile configuration;
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // The decimal number at the start of text, rounded; 0 when it does not begin with a digit.
 int16_t LeadingValue(std::string_view text) {
@@ -52,7 +38,7 @@ std::string EnvironmentValue(const char* name) {
 }
 
 std::string SixDigitDate() {
-  std::string date = ClockDateText();  // mm-dd-yyyy
+  std::string date = platform::ClockDateText();  // mm-dd-yyyy
   return date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
 }
 
@@ -78,8 +64,8 @@ void FillLocalSession() {
   session.localMode = 1;
   session.nodeNumber = 1;
   session.screenDisplay = -1;
-  session.logonTimeText = ClockHoursMinutes();
-  session.logonMinute = MinuteOfDay(session.logonTimeText);
+  session.logonTimeText = platform::ClockHoursMinutes();
+  session.logonMinute = platform::MinuteOfDay(session.logonTimeText);
   session.lastCallDate = SixDigitDate();
   session.connectSpeed = "LOCAL";
   session.portSpeed = "LOCAL";
@@ -89,12 +75,7 @@ void FillLocalSession() {
 
 void ReadConfigurationFile() {
   SessionRecord& session = Session();
-  std::optional<std::string> contents = platform::ReadWholeFile(session.commandLine);
-  if (!contents) Fault(kFileNotFound, 10);
-  configuration.lines = platform::SplitLines(*contents);
-  configuration.next = 0;
-  configuration.open = true;
-  if (configuration.lines.size() < 4) Fault(kInputPastEnd, 10);
+  OpenConfigurationFile(session.commandLine);
 
   std::string dropFilePath = platform::UpperCase(platform::TrimBlanks(ReadConfigurationLine()));
   for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
@@ -111,63 +92,30 @@ void ReadConfigurationFile() {
   session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
 }
 
-void ReadGtUserSettings() {
+// Lines 5 and 6 of the configuration: the port and the node of a GTUSER.BBS system.
+void ReadPortLines() {
   SessionRecord& session = Session();
   if (!ConfigurationAtEnd()) {
     session.comPortText = platform::TrimBlanks(ReadConfigurationLine());
     session.comPort = LeadingValue(session.comPortText);
-    if (!ConfigurationAtEnd()) session.nodeNumber = LeadingValue(platform::TrimBlanks(ReadConfigurationLine()));
+    if (!ConfigurationAtEnd())
+      session.nodeNumber = LeadingValue(platform::TrimBlanks(ReadConfigurationLine()));
   }
   if (session.comPort < 1) session.comPort = 1;
   if (session.nodeNumber < 1) session.nodeNumber = 1;
 }
 
-void ReadUserInfoWithDoorSys() {
-  SessionRecord& session = Session();
-  session.savedDropFilePath = session.dropFilePath;
-  session.dropFilePath = session.dropFilePath.substr(0, session.dropFilePath.size() - 12) + "DOOR.SYS";
-  ReadDoorSys();
-  session.dropFilePath = session.savedDropFilePath;
-  ReadUserInfo();
-}
-
 void ReadDropFile() {
-  const std::string& path = Session().dropFilePath;
-  std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
-  if (EndsWith(path, "PCBOARD.SYS")) {
-    ReadPcboardSys();
-  } else if (EndsWith(path, "USERS.SYS")) {
-    ReadUsersSys();
-  } else if (EndsWith(path, "DOOR.SYS")) {
-    ReadDoorSys();
-  } else if (EndsWith(path, "CALLINFO.BBS")) {
-    ReadCallInfo();
-  } else if (last12.find("DORINFO") != std::string::npos) {
-    ReadDorinfo();
-  } else if (EndsWith(path, "SFDOORS.DAT")) {
-    ReadSfDoors();
-  } else if (EndsWith(path, "USERINFO.DAT")) {
-    ReadUserInfoWithDoorSys();
-  } else if (EndsWith(path, "GTUSER.BBS")) {
-    ReadGtUserSettings();
-    ReadGtUser();
-  } else if (EndsWith(path, "TRIBBS.SYS")) {
-    ReadTriBbs();
-  } else {
+  const DropFileKind* kind = DropFileKindOfPath(Session().dropFilePath);
+  if (kind == nullptr) {
     ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
-    Pause(3);
+    platform::Pause(3);
     EndProgram();
   }
-}
-
-// The configuration path (the first word, in its own case) and the other words upper-cased.
-std::string CommandLinePath() { return commandLineText.substr(0, commandLineText.find(' ')); }
-
-std::string CommandLineOptions() {
-  size_t blank = commandLineText.find(' ');
-  return blank == std::string::npos ? "" : platform::UpperCase(commandLineText.substr(blank + 1));
+  if (kind->portFromConfiguration) ReadPortLines();
+  kind->read();
 }
 
 void ReadCommandLine(bool& localSession) {
@@ -191,32 +139,6 @@ void ReadCommandLine(bool& localSession) {
 
 }  // namespace
 
-void SetProgramArguments(int argc, char** argv) {
-  commandLineText.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLineText += ' ';
-    commandLineText += argv[i];
-  }
-  size_t start = commandLineText.find_first_not_of(' ');
-  commandLineText = start == std::string::npos ? "" : commandLineText.substr(start);
-}
-
-const std::string& ProgramCommandLine() { return commandLineText; }
-
-bool CommandLineLocalSession() {
-  return platform::UpperCase(CommandLinePath()) == "LOCAL" ||
-         CommandLineOptions().find("LOCAL") != std::string::npos;
-}
-
-bool ConfigurationAtEnd() { return configuration.next >= configuration.lines.size(); }
-
-std::string ReadConfigurationLine() {
-  if (ConfigurationAtEnd()) Fault(kInputPastEnd, 10);
-  return configuration.lines[configuration.next++];
-}
-
-void CloseConfigurationFile() { configuration = ConfigurationFile{}; }
-
 int16_t FileExists(std::string_view name) {
   size_t end = name.find('\0');
   name = name.substr(0, std::min<size_t>(end == std::string_view::npos ? name.size() : end, 79));
@@ -237,6 +159,7 @@ void DosVersion(int16_t& major, int16_t& minor) {
 }
 
 void DoorStartUp() {
+  platform::InstallCarrierLossHandler(HandleCarrierLoss);
   SessionRecord& session = Session();
   int16_t major = 0;
   int16_t minor = 0;
@@ -244,7 +167,7 @@ void DoorStartUp() {
   if (major < 3) {
     ShowLocalLines({"This program requires the use of DOS 3.x and above!!"});
     LocalBell();
-    Pause(3);
+    platform::Pause(3);
     EndSession("N");
   }
 
@@ -253,8 +176,8 @@ void DoorStartUp() {
   session.escapeChar = "\x1b";
   session.blankChar = " ";
   session.backspaceChar = "\b";
-  session.startMinute = ClockMinuteOfDay();
-  session.lastKeyTime = SecondsSinceMidnight();
+  session.startMinute = platform::ClockMinuteOfDay();
+  session.lastKeyTime = platform::SecondsSinceMidnight();
   session.arrowKeysMode = 0;
   session.exitOnCarrierLoss = 1;
   session.carrierLost = 0;
@@ -268,14 +191,8 @@ void DoorStartUp() {
   } else {
     session.commandLine = platform::TrimBlanks(session.commandLine);
     if (session.commandLine.empty()) {
-      platform::Screen().ClearRows(1, 25, 0x07);
-      LocalBell();
-      int16_t attribute = 0;
-      MakeAttribute(31, 4, attribute);
-      DrawBigText("ERROR!", "#", 8, 20, attribute);
-      platform::Screen().SetAttribute(0x07);
-      WriteLocal(20, 20, "No Configuration file has been specified!");
-      Pause(3);
+      ShowLocalError("No Configuration file has been specified!");
+      platform::Pause(3);
       EndProgram();
     }
     ReadConfigurationFile();
@@ -293,6 +210,6 @@ void DoorStartUp() {
   session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
   if (session.localMode != 1) {
     OpenCallerPort();
-    ArmCarrierLoss();
+    platform::ArmCarrierLoss();
   }
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "door/clock_time.h"
 #include "door/supervision.h"
 #include "door/sysop_keys.h"
 #include "dropfile/session_record.h"
+#include "platform/clock.h"
 #include "platform/input_wait.h"
 #include "platform/local_display.h"
+#include "platform/pc_keys.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
@@ -22,15 +23,10 @@ namespace {
 constexpr auto kTick = std::chrono::milliseconds(100);
 constexpr size_t kMostWrappedLines = 20;
 
-// A prompt that gave up saw no key, so the next one does not start the keyboard time-out
-// again: a caller who has left the keyboard at a prompt that is asked again and again (the
-// menu gives up every 160 seconds) is still let go 300 seconds after the last key.
-bool lastCallTimedOut = false;
-
-constexpr int16_t kCursorUp = 18432;
-constexpr int16_t kCursorDown = 20480;
-constexpr int16_t kCursorLeft = 19200;
-constexpr int16_t kCursorRight = 19712;
+using platform::key::kCursorDown;
+using platform::key::kCursorLeft;
+using platform::key::kCursorRight;
+using platform::key::kCursorUp;
 
 // The state of one call; chat calls GetInput from inside GetInput, so each call has its own.
 struct InputCall {
@@ -44,17 +40,24 @@ struct InputCall {
   size_t wrappedLength = 0;
 };
 
-uint8_t FirstByte(const std::string& key) {
-  return key.empty() ? 0 : static_cast<uint8_t>(key[0]);
-}
+uint8_t FirstByte(const std::string& key) { return key.empty() ? 0 : static_cast<uint8_t>(key[0]); }
 
 std::string ArrowWord(int16_t code) {
   switch (code) {
-    case kCursorUp: case 'H': return "UP";
-    case kCursorDown: case 'P': return "DOWN";
-    case kCursorLeft: case 'K': return "LEFT";
-    case kCursorRight: case 'M': return "RIGHT";
-    default: return "";
+    case kCursorUp:
+    case 'H':
+      return "UP";
+    case kCursorDown:
+    case 'P':
+      return "DOWN";
+    case kCursorLeft:
+    case 'K':
+      return "LEFT";
+    case kCursorRight:
+    case 'M':
+      return "RIGHT";
+    default:
+      return "";
   }
 }
 
@@ -77,7 +80,7 @@ void Backspace(InputCall& call) {
     } else {
       StepCountersBack(session);
     }
-    if (session.localMode == 0) SendToCaller("\b \b");
+    if (session.localMode == 0) platform::SendToCaller("\b \b");
     session.inputText.pop_back();
     platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
   }
@@ -105,9 +108,9 @@ bool WrapWord(InputCall& call) {
   std::string line = session.inputText.substr(0, blank + 1);
   call.wrappedLines.push_back(line);
   call.wrappedLength += line.size();
-  session.cursorColumn = static_cast<int16_t>(session.cursorColumn -
-                                              static_cast<int>(session.inputText.size()) +
-                                              static_cast<int>(blank) + 1);
+  session.cursorColumn =
+      static_cast<int16_t>(session.cursorColumn - static_cast<int>(session.inputText.size()) +
+                           static_cast<int>(blank) + 1);
   session.literalNextPrint = 1;
   PrintText(std::string(carried.size(), ' '), call.inputForeground, call.inputBackground, 0, 0,
             session.cursorRow, session.cursorColumn, 1, 0, 0, 0);
@@ -132,16 +135,15 @@ void EndInput(InputCall& call) {
 enum class TurnResult { kGoOn, kEnd, kReturn };
 
 // Takes a printable key into the line. Gives kEnd when the line is complete.
-TurnResult TakeCharacter(InputCall& call, const std::string& localKey,
-                         const std::string& remoteKey, int32_t now) {
+TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std::string& remoteKey,
+                         int32_t now) {
   SessionRecord& session = Session();
   if (session.allowHighAscii == 0 && (FirstByte(remoteKey) > 127 || FirstByte(localKey) > 127)) {
     return TurnResult::kGoOn;
   }
   session.lastKeyTime = now;
   size_t length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 0 &&
-      length == static_cast<size_t>(call.maxLength)) {
+  if (call.maxLength > 0 && call.autoReturn == 0 && length == static_cast<size_t>(call.maxLength)) {
     PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
     return TurnResult::kGoOn;
   }
@@ -153,8 +155,7 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey,
   session.inputText += character;
   if (!WrapWord(call)) return TurnResult::kEnd;
   length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 1 &&
-      length >= static_cast<size_t>(call.maxLength)) {
+  if (call.maxLength > 0 && call.autoReturn == 1 && length >= static_cast<size_t>(call.maxLength)) {
     return TurnResult::kEnd;
   }
   return TurnResult::kGoOn;
@@ -164,7 +165,7 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
   SessionRecord& session = Session();
   CheckTime(session.lastKeyTime);
 
-  int32_t now = SecondsSinceMidnight();
+  int32_t now = platform::SecondsSinceMidnight();
   if (now % 30 == 0) {
     if (!statusDrawn) DrawStatusLine();
     statusDrawn = true;
@@ -175,9 +176,9 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
   std::string remoteKey;
   int16_t remoteCode = 0;
   // SIGHUP or SIGTERM: the BBS (or, in a local session, the system) is taking the node back.
-  if (session.localMode == 1 && platform::CarrierLossRaised()) HandleCarrierLoss();
+  if (session.localMode == 1 && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
   if (session.localMode == 0) {
-    if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
+    if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
     int16_t byte = platform::PortReadByte();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
     if (session.useFossil == 1 && remoteKey == "*") remoteKey.clear();
@@ -206,8 +207,7 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
   if (!localKey.empty()) {
     session.lastKeyTime = now;
     DecodeKey(localKey);
-    if (session.arrowKeysMode == 1 && !ArrowWord(session.keyCode).empty() &&
-        localKey[0] == '\0') {
+    if (session.arrowKeysMode == 1 && !ArrowWord(session.keyCode).empty() && localKey[0] == '\0') {
       session.inputText = ArrowWord(session.keyCode);
       return TurnResult::kEnd;
     }
@@ -231,11 +231,11 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
   SessionRecord& session = Session();
   platform::Screen().SetCursorVisible(true);
   session.inputText.clear();
-  if (!lastCallTimedOut) session.lastKeyTime = SecondsSinceMidnight();
-  lastCallTimedOut = false;
-  int32_t startTime = SecondsSinceMidnight();
-  InputCall call{maxLength, inputForeground, inputBackground, autoReturn, echo,
-                 session.cursorColumn, {}, 0};
+  if (!session.lastInputTimedOut) session.lastKeyTime = platform::SecondsSinceMidnight();
+  session.lastInputTimedOut = false;
+  int32_t startTime = platform::SecondsSinceMidnight();
+  InputCall call{
+      maxLength, inputForeground, inputBackground, autoReturn, echo, session.cursorColumn, {}, 0};
   bool statusDrawn = false;
 
   PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
@@ -248,9 +248,10 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
       EndInput(call);
       return;
     }
-    if (timeout != 0 && SecondsBetween(startTime, SecondsSinceMidnight()) > timeout) {
+    if (timeout != 0 &&
+        platform::SecondsBetween(startTime, platform::SecondsSinceMidnight()) > timeout) {
       session.inputText = "-1";
-      lastCallTimedOut = true;
+      session.lastInputTimedOut = true;
       return;
     }
     platform::Display().Refresh();

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/door_start_up.h"
-#include "platform/local_display.h"
+#include "door/command_line.h"
 #include "platform/dos_text.h"
+#include "platform/local_display.h"
 
 namespace {
 

@@ -3,28 +3,25 @@
 #include <cmath>
 #include <string>
 
-#include "door/clock_time.h"
-#include "door/door_start_up.h"
-#include "door/run_time_fault.h"
-#include "door/supervision.h"
+#include "door/command_line.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
 #include "platform/local_display.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
 #include "screen/status_line.h"
-#include "platform/dos_text.h"
 
 namespace {
 
 constexpr std::string_view kErrorLog = "VELKOR.ERR";
-
-int exitCode = 0;
 
 // Half way between two whole numbers goes to the even one, as the PC's rounding does.
 int Indent(std::string_view upperText) {
@@ -32,11 +29,11 @@ int Indent(std::string_view upperText) {
   return static_cast<int>(std::nearbyint((80.0 - static_cast<double>(length)) / 2.0));
 }
 
-void AppendLogLine(const std::string& line) {
-  platform::AppendToFile(kErrorLog, line + "\r\n");
-}
+void AppendLogLine(const std::string& line) { platform::AppendToFile(kErrorLog, line + "\r\n"); }
 
-std::string LogStamp() { return " ON " + ClockDateText() + " AT " + ClockTimeText(); }
+std::string LogStamp() {
+  return " ON " + platform::ClockDateText() + " AT " + platform::ClockTimeText();
+}
 
 // A line of the goodbye: centred with markup on an ANSI terminal, indented by hand otherwise.
 void PrintGoodbyeLine(const std::string& markupText, const std::string& upperText,
@@ -44,8 +41,8 @@ void PrintGoodbyeLine(const std::string& markupText, const std::string& upperTex
   if (Session().ansiDetected == -1) {
     PrintText(markupText, foreground, 0, 0, 0, 0, 0, newLine, 1, 0, 1);
   } else {
-    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText, foreground,
-              0, 0, 0, 0, 0, newLine, 0, 0, 1);
+    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText, foreground, 0,
+              0, 0, 0, 0, newLine, 0, 0, 1);
   }
 }
 
@@ -61,82 +58,59 @@ void SayGoodbye() {
   PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
 }
 
-// The big "ERROR!" on the local screen with a line of text under it.
-void ShowLocalError(std::string_view message) {
-  platform::Screen().Bell();
-  platform::Screen().ClearRows(1, 25, 0x07);
-  int16_t attribute = 0;
-  MakeAttribute(31, 4, attribute);
-  DrawBigText("ERROR!", "#", 8, 20, attribute);
-  platform::Screen().SetAttribute(0x07);
-  WriteLocal(20, 20, message);
-}
-
 void LogOff() {
   SessionRecord& session = Session();
   SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
   NewLine(1);
-  PrintText("Minutes Used:" + SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0,
+            0, 0);
   NewLine(1);
   PrintText("Thanks for calling, " + session.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   if (session.localMode == 0) {
-    DisarmCarrierLoss();
-    Pause(2);
+    platform::DisarmCarrierLoss();
+    platform::Pause(2);
     platform::PortSetDtr(0);
-    Pause(2);
+    platform::Pause(2);
     platform::PortSetDtr(1);
-    Pause(2);
+    platform::Pause(2);
     platform::PortSendText("ATH1\r\n");
-    Pause(2);
+    platform::Pause(2);
   }
 }
+
+// The PC's texts of its error numbers.
+struct ErrorName {
+  int16_t number;
+  const char* text;
+};
+constexpr ErrorName kErrorNames[] = {
+    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
+    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
+    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
+    {76, "Path not found"},
+};
 
 }  // namespace
 
-std::string SignedNumber(int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
-
-std::string NumberStyle(int32_t value) { return SignedNumber(value) + " "; }
+std::string NumberStyle(int32_t value) { return platform::SignedNumber(value) + " "; }
 
 std::string ErrorText(int16_t errorNumber) {
-  switch (errorNumber) {
-    case 1: return "NEXT without FOR";
-    case 2: return "Syntax Error";
-    case 3: return "RETURN without GOSUB";
-    case 4: return "Out of DATA";
-    case 5: return "Illegal Function Call";
-    case 6: return "Overflow";
-    case 7: return "Out of Memory";
-    case 9: return "Subscript out of range";
-    case 10: return "Duplicate Definition";
-    case 11: return "Division by Zero";
-    case 13: return "Type Mismatch";
-    case 14: return "Out of String Space";
-    case 24: return "Device Timeout";
-    case 26: return "FOR without NEXT";
-    case 29: return "WHILE without WEND";
-    case 30: return "WEND without WHILE";
-    case 50: return "FIELD overflow";
-    case 52: return "Bad File Number";
-    case 53: return "File not found";
-    case 54: return "Bad File Mode";
-    case 55: return "File already OPEN";
-    case 57: return "Device I/O Error";
-    case 58: return "File Already Exists";
-    case 61: return "Disk Full";
-    case 62: return "Input Past End";
-    case 63: return "Bad record number";
-    case 64: return "Bad file name";
-    case 68: return "Device unavailable";
-    case 70: return "Permission denied";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    default: return "Undefined error";
+  for (const ErrorName& name : kErrorNames) {
+    if (name.number == errorNumber) return name.text;
   }
+  return "Undefined error";
 }
 
-void SetExitCode(int code) { exitCode = code; }
+void SetExitCode(int code) { Session().exitCode = code; }
 
-int ExitCode() { return exitCode; }
+int ExitCode() { return Session().exitCode; }
 
 void EndSession(std::string_view goodbye) {
   SessionRecord& session = Session();
@@ -152,7 +126,7 @@ void EndSession(std::string_view goodbye) {
     if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
-      Pause(4);
+      platform::Pause(4);
     }
   }
   if (session.goodbyeRequested == 1) LogOff();
@@ -161,10 +135,10 @@ void EndSession(std::string_view goodbye) {
                   NumberStyle(session.lastErrorCheckpoint) + LogStamp());
   }
   if (session.localMode == 0) {
-    DisarmCarrierLoss();
+    platform::DisarmCarrierLoss();
     platform::PortClose();
   }
-  throw ProgramExit{exitCode};
+  throw ProgramExit{ExitCode()};
 }
 
 void ReportError(int16_t errorNumber, int16_t checkpoint) {

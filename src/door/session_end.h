@@ -13,8 +13,5 @@ void SetExitCode(int code);
 int ExitCode();
 // The text of an error number, "Undefined error" for numbers without one.
 std::string ErrorText(int16_t errorNumber);
-// A number as the PC's number-to-text conversion writes it: a blank in place of the sign for
-// zero and above, then the digits.
-std::string SignedNumber(int32_t value);
 // A number in the door's number style: blank or minus sign, digits, one trailing blank.
 std::string NumberStyle(int32_t value);

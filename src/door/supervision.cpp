@@ -1,8 +1,10 @@
 #include "door/supervision.h"
 
-#include "door/clock_time.h"
 #include "door/session_end.h"
 #include "dropfile/session_record.h"
+#include "platform/clock.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
@@ -10,33 +12,24 @@
 
 namespace {
 
-bool carrierLossArmed = false;
-bool handlingCarrierLoss = false;
-
-void RunArmedCarrierLoss() {
-  if (carrierLossArmed && !handlingCarrierLoss && platform::CarrierLossRaised()) {
-    HandleCarrierLoss();
-  }
-}
-
 bool InRefreshWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
 }
 
 void RefreshIdlePort() {
   // A caller who has gone is let go now, not after the refresh's pause.
-  if (platform::PortCarrierLost() != 0) HandleCarrierLoss();
-  DisarmCarrierLoss();
+  if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
+  platform::DisarmCarrierLoss();
   platform::PortClose();
   OpenCallerPort();
   // The two seconds of the refresh are spent with the port open again and the event armed,
   // so that a caller who hangs up meanwhile cuts them short instead of waiting them out.
-  ArmCarrierLoss();
-  Pause(2);
+  platform::ArmCarrierLoss();
+  platform::Pause(2);
   if (platform::PortCarrierLost() == 0) {
     Session().localMode = 0;
   } else {
-    HandleCarrierLoss();
+    platform::RunCarrierLossHandler();
   }
 }
 
@@ -49,7 +42,7 @@ void OpenCallerPort() {
     if (session.fossilStatus != platform::kFossilAnswered) {
       ClearScreen(0);
       PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
-      Pause(5);
+      platform::Pause(5);
       EndSession("Y");
     }
   } else {
@@ -57,36 +50,19 @@ void OpenCallerPort() {
   }
 }
 
-void ArmCarrierLoss() { carrierLossArmed = true; }
-
-void DisarmCarrierLoss() { carrierLossArmed = false; }
-
-bool CarrierLossArmed() { return carrierLossArmed; }
-
-void SendToCaller(std::string_view text) {
-  platform::PortSendText(text);
-  RunArmedCarrierLoss();
-}
-
-int16_t CallerInputReady() {
-  int16_t ready = platform::PortInputReady();
-  RunArmedCarrierLoss();
-  return ready;
-}
-
 void CheckTime(int32_t& lastKeyTime) {
   SessionRecord& session = Session();
-  if (lastKeyTime < 1) lastKeyTime = SecondsSinceMidnight();
-  int32_t idle = SecondsBetween(lastKeyTime, SecondsSinceMidnight());
+  if (lastKeyTime < 1) lastKeyTime = platform::SecondsSinceMidnight();
+  int32_t idle = platform::SecondsBetween(lastKeyTime, platform::SecondsSinceMidnight());
   if (session.keyboardTimeoutSeconds < 60) session.keyboardTimeoutSeconds = 300;
   int16_t timeout = session.keyboardTimeoutSeconds;
 
   if (idle > timeout) {
     NewLine(2);
-    PrintText("Keyboard timeout after" + SignedNumber(timeout / 60) + "." +
+    PrintText("Keyboard timeout after" + platform::SignedNumber(timeout / 60) + "." +
                   std::to_string((timeout % 60) * 100 / 60) + " minutes . . .",
               12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    Pause(3);
+    platform::Pause(3);
     EndSession("Y");
   }
   if (session.minutesLeft < 2) {
@@ -101,12 +77,6 @@ void CheckTime(int32_t& lastKeyTime) {
 }
 
 void HandleCarrierLoss() {
-  if (handlingCarrierLoss) return;
-  // Cleared however the handler ends: EndSession leaves it by throwing ProgramExit.
-  struct Running {
-    Running() { handlingCarrierLoss = true; }
-    ~Running() { handlingCarrierLoss = false; }
-  } running;
   SessionRecord& session = Session();
   if (session.exitOnCarrierLoss == 0) {
     session.carrierLost = 1;

@@ -2,41 +2,22 @@
 
 #include <string>
 
-#include "door/clock_time.h"
 #include "door/get_input.h"
 #include "door/session_end.h"
+#include "door/show_file.h"
 #include "dropfile/session_record.h"
+#include "platform/clock.h"
 #include "platform/local_display.h"
+#include "platform/pc_keys.h"
 #include "platform/shell.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
-#include "screen/show_file.h"
 #include "screen/status_line.h"
 
 namespace {
 
-enum KeyCode : int16_t {
-  kEscape = 27,
-  kAltX = 11520,
-  kAltN = 12544,
-  kF3 = 15616,
-  kF4 = 15872,
-  kF5 = 16128,
-  kF7 = 16640,
-  kF8 = 16896,
-  kF9 = 17152,
-  kF10 = 17408,
-  kHome = 18176,
-  kCursorUp = 18432,
-  kPageUp = 18688,
-  kCursorLeft = 19200,
-  kCursorRight = 19712,
-  kCursorDown = 20480,
-  kPageDown = 20736,
-  kInsert = 20992,
-  kDelete = 21248,
-};
+using namespace platform::key;
 
 // Where an interrupted prompt stood, so that a shell or a chat can give it back. A prompt that
 // must not end with a new line (noFinalNewLine) keeps that wish to itself: the lines typed in
@@ -197,7 +178,7 @@ void DosShell() {
   bool ran = platform::RunShell(display.KeyboardFd(), display.TerminalOutputFd(), error);
   display.Resume();
   screen.ClearRows(1, 25, 0x07);
-  session.lastKeyTime = SecondsSinceMidnight();
+  session.lastKeyTime = platform::SecondsSinceMidnight();
 
   ClearScreen(0);
   NewLine(2);
@@ -214,9 +195,9 @@ void SysopChat() {
   InterruptedPrompt saved = SavePrompt();
 
   ClearScreen(0);
-  PrintText("Sysop CHAT active at " + ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
+  PrintText("Sysop CHAT active at " + platform::ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
             session.cursorColumn, 1, 0, 0, 0);
-  int16_t chatStartMinute = ClockMinuteOfDay();
+  int16_t chatStartMinute = platform::ClockMinuteOfDay();
   session.chatActive = 1;
   session.cursorRow = 3;
   session.cursorColumn = 1;
@@ -227,9 +208,9 @@ void SysopChat() {
   }
   session.inputText.clear();
   NewLine(2);
-  PrintText("Sysop CHAT ended at " + ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
+  PrintText("Sysop CHAT ended at " + platform::ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
             session.cursorColumn, 1, 0, 0, 0);
-  int16_t chatEndMinute = ClockMinuteOfDay();
+  int16_t chatEndMinute = platform::ClockMinuteOfDay();
   session.minutesAdjust =
       static_cast<int16_t>(session.minutesAdjust - ChatMinutes(chatStartMinute, chatEndMinute));
   DrawStatusLine();

@@ -1,8 +1,7 @@
 #include "door/terminal_detection.h"
 
-#include "door/clock_time.h"
-#include "door/supervision.h"
 #include "dropfile/session_record.h"
+#include "platform/input_wait.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -10,9 +9,9 @@ namespace {
 // One request for the cursor position; true when the answer's "[" came back.
 bool ProbeAnsi() {
   platform::PortFlushInput();
-  SendToCaller("\x1b[6n");
-  Pause(2);
-  while (CallerInputReady() != 0) {
+  platform::SendToCaller("\x1b[6n");
+  platform::Pause(2);
+  while (platform::CallerInputReady() != 0) {
     if (platform::PortReadByte() == '[') {
       platform::PortFlushInput();
       return true;

@@ -1,7 +1,7 @@
 // DOOR.SYS: 52 lines, or the short form of 32 (31) lines that ends after the birth date.
-#include "door/clock_time.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/text_drop_file.h"
+#include "platform/clock.h"
 
 using namespace dropfile;
 
@@ -41,7 +41,7 @@ void ReadRecordLocking(SessionRecord& record, const std::string& text) {
 
 void ReadLogonTime(SessionRecord& record, const std::string& text) {
   record.logonTimeText = text;
-  record.logonMinute = MinuteOfDay(text);
+  record.logonMinute = platform::MinuteOfDay(text);
 }
 
 using S = SessionRecord;

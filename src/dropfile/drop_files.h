@@ -2,6 +2,9 @@
 // Each reader takes dropFilePath and the configuration fields from Session() and fills it.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 void ReadPcboardSys();
 void ReadUsersSys();
 void ReadDoorSys();
@@ -9,6 +12,8 @@ void ReadCallInfo();
 void ReadDorinfo();
 void ReadSfDoors();
 void ReadUserInfo();
+// The DOOR.SYS beside the USERINFO.DAT of dropFilePath first, then USERINFO.DAT itself.
+void ReadUserInfoWithDoorSys();
 void ReadGtUser();
 void ReadTriBbs();
 
@@ -19,6 +24,21 @@ void WriteDorinfo();
 void WriteSfDoors();
 void WriteUserInfo();
 void WriteTriBbs();
+
+// One family: the name its drop file is known by, the dropFileType its reader sets, its reader
+// and its writer.
+struct DropFileKind {
+  std::string_view name;  // the path's ending, or a part of its last 12 characters
+  bool nameInLastTwelve;  // DORINFOx.DEF, whose x is the node
+  int16_t type;
+  void (*read)();
+  void (*write)();             // nullptr: not written back
+  bool portFromConfiguration;  // the configuration's lines 5 and 6 give the port and the node
+};
+
+// The first family, in the order PCBOARD.SYS, USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF,
+// SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, whose name the path has; nullptr for none.
+const DropFileKind* DropFileKindOfPath(std::string_view path);
 
 // Runs the writer for dropFileType. GTUSER.BBS (9) and the unused kind 5 are not written back
 // and need nothing; returns false for any other kind without a writer (0 and unknown values).

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "door/clock_time.h"
-#include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/text_drop_file.h"
+#include "platform/clock.h"
+#include "platform/run_time_fault.h"
 
 using namespace dropfile;
 
@@ -67,7 +67,7 @@ void ReadSpeed(SessionRecord& record, const std::string& speed) {
 // The smaller of the two limits less the minutes since the logon, also across midnight.
 int16_t MinutesAtEntry(const std::string& firstLimit, const std::string& secondLimit,
                        int16_t logonMinute) {
-  int64_t sinceLogon = ClockMinuteOfDay() - logonMinute;
+  int64_t sinceLogon = platform::ClockMinuteOfDay() - logonMinute;
   if (sinceLogon < 0) sinceLogon += 1440;
   int64_t minutes = std::min(NumberValue(firstLimit), NumberValue(secondLimit)) - sinceLogon;
   return static_cast<int16_t>(std::clamp<int64_t>(minutes, INT16_MIN, INT16_MAX));
@@ -91,7 +91,7 @@ void ReadGtUser() {
   if (field[5] == "ANSI") record.graphicsMode = -1;
   record.lastCallDate = field[6];
   record.logonTimeText = line.substr(line.size() - std::min<size_t>(5, line.size()));
-  record.logonMinute = MinuteOfDay(record.logonTimeText);
+  record.logonMinute = platform::MinuteOfDay(record.logonTimeText);
   record.minutesAtEntry = MinutesAtEntry(field[7], field[8], record.logonMinute);
   record.screenDisplay = -1;
   Session() = std::move(record);

@@ -4,7 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "door/run_time_fault.h"
+#include "platform/dos_text.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 
@@ -12,16 +13,6 @@ namespace {
 std::string_view Mid(std::string_view text, size_t start, size_t length) {
   if (start > text.size()) return {};
   return text.substr(start - 1, length);
-}
-
-// The digits at the start of text as a number; 0 when it starts with anything else.
-int LeadingDigits(std::string_view text) {
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 }  // namespace
@@ -113,6 +104,7 @@ int32_t DayNumber(int year, int month, int day) {
 }
 
 int32_t DayNumberOfYymmdd(std::string_view yymmdd) {
-  return DayNumber(1900 + LeadingDigits(Mid(yymmdd, 1, 2)), LeadingDigits(Mid(yymmdd, 3, 2)),
-                   LeadingDigits(Mid(yymmdd, 5, 2)));
+  return DayNumber(1900 + platform::LeadingDigits(Mid(yymmdd, 1, 2)),
+                   platform::LeadingDigits(Mid(yymmdd, 3, 2)),
+                   platform::LeadingDigits(Mid(yymmdd, 5, 2)));
 }

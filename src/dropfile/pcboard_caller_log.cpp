@@ -3,13 +3,12 @@
 #include <string>
 
 #include "dropfile/text_drop_file.h"
+#include "platform/clock.h"
+#include "platform/dos_text.h"
 
 namespace {
 
 constexpr size_t kLineSize = kCallerLogRecordSize - 2;
-
-// The number with a blank in front of a value of 0 and above, a minus sign otherwise.
-std::string SignedNumber(int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 void AddRecord(std::vector<uint8_t>& records, std::string line) {
   line.resize(kLineSize, ' ');
@@ -22,8 +21,8 @@ void AddRecord(std::vector<uint8_t>& records, std::string line) {
 std::vector<uint8_t> LogOffRecords(const SessionRecord& session) {
   std::vector<uint8_t> records;
   AddRecord(records, "      Logged off from (" + session.programTitle + ")");
-  AddRecord(records, "      Minutes Used:" + SignedNumber(session.minutesUsed));
-  AddRecord(records, dropfile::ClockShortDate() + " (" + ClockHoursMinutes() + ") (" +
+  AddRecord(records, "      Minutes Used:" + platform::SignedNumber(session.minutesUsed));
+  AddRecord(records, dropfile::ClockShortDate() + " (" + platform::ClockHoursMinutes() + ") (" +
                          std::to_string(session.nodeNumber) + ") " +
                          dropfile::TrimBlanks(session.userName) + " Off Normally");
   AddRecord(records, std::string(kLineSize, '*'));

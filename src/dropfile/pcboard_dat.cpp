@@ -1,9 +1,9 @@
 #include "dropfile/pcboard_dat.h"
 
-#include "door/run_time_fault.h"
 #include "dropfile/pcboard_paths.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 

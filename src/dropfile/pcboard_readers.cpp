@@ -2,15 +2,15 @@
 // place only when every file was read, so a failure never leaves a half-filled record.
 #include <algorithm>
 
-#include "door/clock_time.h"
-#include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/pcboard_dat.h"
 #include "dropfile/pcboard_paths.h"
 #include "dropfile/pcboard_records.h"
 #include "dropfile/text_drop_file.h"
+#include "platform/input_wait.h"
 #include "platform/local_display.h"
 #include "platform/record_file.h"
+#include "platform/run_time_fault.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -53,7 +53,7 @@ void ShowPcboardSysError() {
     screen.WriteChar(static_cast<uint8_t>(c));
   }
   platform::Display().Refresh();
-  Pause(4);
+  platform::Pause(4);
 }
 
 std::vector<uint8_t> ReadPcboardSysBesideUsersSys(const SessionRecord& session) {

@@ -1,4 +1,3 @@
-#include "door/run_time_fault.h"
 #include "dropfile/pcboard_bytes.h"
 #include "dropfile/pcboard_caller_log.h"
 #include "dropfile/pcboard_files.h"
@@ -7,6 +6,7 @@
 #include "dropfile/text_drop_file.h"
 #include "platform/clock.h"
 #include "platform/record_file.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ platform::RecordWrite UsersSysWrite(const SessionRecord& session) {
       session.usersSysRecord.begin(),
       session.usersSysRecord.begin() + UsersSysRecordSize(session.usersSysVersion));
   platform::LocalTime now = platform::CurrentClock().Now();
-  StoreUsersSysFields(session, ClockHoursMinutes(),
+  StoreUsersSysFields(session, platform::ClockHoursMinutes(),
                       DayNumber(now.year, now.month, now.day), record, kUsersSysWriter);
   return InPlace(PcboardFilePath(session.dropFilePath), record, 0, kUsersSysWriter);
 }

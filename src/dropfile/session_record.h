@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SessionRecord {
   // Identity of the caller.
@@ -155,6 +156,9 @@ struct SessionRecord {
   int16_t literalNextPrint = 0;
 
   // Door start-up and the serial port.
+  std::string programArguments;  // the command line as the door sees it
+  std::vector<std::string> configurationLines;
+  size_t nextConfigurationLine = 0;
   int16_t useFossil = 0;
   int16_t irqNumber = 0;
   int16_t fossilStatus = 0;
@@ -174,12 +178,25 @@ struct SessionRecord {
   int16_t arrowKeysMode = 0;
   int16_t allowHighAscii = 0;
   int16_t chatActive = 0;
+  // A prompt that gave up saw no key, so the next one does not start the keyboard time-out
+  // again: a caller who has left the keyboard at a prompt that is asked again and again (the
+  // menu gives up every 160 seconds) is still let go 300 seconds after the last key.
+  bool lastInputTimedOut = false;
 
   // Time supervision and session end.
   int16_t keyboardTimeoutSeconds = 0;
   int16_t lastErrorNumber = 0;
   int16_t lastErrorCheckpoint = 0;
+  int exitCode = 0;
+
+  // The game: the caller's score of this run, and the graphics mode the caller came with.
+  int32_t totalScore = 0;
+  int16_t savedGraphicsMode = 0;
 };
 
 SessionRecord& Session();
 void ResetSession();
+
+// The session's minute counters (nowMinute, minutesInDoor, minutesUsed, minutesLeft) from the
+// clock, counting on past midnight.
+void RecomputeTimeCounters();

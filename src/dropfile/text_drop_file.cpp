@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "door/clock_time.h"
-#include "door/run_time_fault.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/input_wait.h"
 #include "platform/local_display.h"
+#include "platform/run_time_fault.h"
 #include "platform/text_screen.h"
 
 namespace dropfile {
@@ -78,7 +78,7 @@ void ReadUserRecordNumber(SessionRecord& record, const std::string& text) {
 void ReadLogonStamp(SessionRecord& record, const std::string& text) {
   record.logonStamp = text;
   record.logonTimeText = TrimBlanks(std::string_view(text).substr(0, 5));
-  record.logonMinute = MinuteOfDay(record.logonTimeText);
+  record.logonMinute = platform::MinuteOfDay(record.logonTimeText);
 }
 
 std::string ClockShortDate() {
@@ -89,14 +89,14 @@ std::string ClockShortDate() {
 }
 
 void LogonAtClock(SessionRecord& record) {
-  record.logonTimeText = ClockHoursMinutes();
-  record.logonMinute = MinuteOfDay(record.logonTimeText);
+  record.logonTimeText = platform::ClockHoursMinutes();
+  record.logonMinute = platform::MinuteOfDay(record.logonTimeText);
 }
 
 void RequireDropFile(std::string_view path, int16_t checkpoint) {
   if (platform::DosFileExists(path)) return;
   ShowReadError();
-  Pause(4);
+  platform::Pause(4);
   Fault(kFileNotFound, checkpoint);
 }
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "door/clock_time.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_text.h"
 
@@ -57,10 +56,10 @@ struct LineCodec {
 };
 
 struct LineRule {
-  constexpr LineRule(int line, LineCodec codec)
-      : line(line), read(codec.read), write(codec.write) {}
-  constexpr LineRule(int line, LineReader read, LineWriter write)
-      : line(line), read(read), write(write) {}
+  constexpr LineRule(int lineNumber, LineCodec codec)
+      : line(lineNumber), read(codec.read), write(codec.write) {}
+  constexpr LineRule(int lineNumber, LineReader reader, LineWriter writer)
+      : line(lineNumber), read(reader), write(writer) {}
   int line;
   LineReader read;
   LineWriter write;

@@ -52,6 +52,16 @@ void ReadUserInfo() {
   Session() = std::move(record);
 }
 
+void ReadUserInfoWithDoorSys() {
+  SessionRecord& session = Session();
+  session.savedDropFilePath = session.dropFilePath;
+  session.dropFilePath =
+      session.dropFilePath.substr(0, session.dropFilePath.size() - 12) + "DOOR.SYS";
+  ReadDoorSys();
+  session.dropFilePath = session.savedDropFilePath;
+  ReadUserInfo();
+}
+
 void WriteUserInfo() {
   const SessionRecord& record = Session();
   ReplaceDropFile(record.dropFilePath, WrittenLines(kUserInfo, kLineCount, record),

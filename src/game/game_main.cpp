@@ -5,23 +5,24 @@
 #include <new>
 #include <string>
 
-#include "door/clock_time.h"
+#include "door/command_line.h"
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/local_console.h"
-#include "door/run_time_fault.h"
 #include "door/session_end.h"
-#include "door/show_top_ten.h"
+#include "door/show_file.h"
 #include "door/terminal_detection.h"
 #include "dropfile/session_record.h"
 #include "game/question_set.h"
 #include "game/score_file.h"
+#include "game/show_top_ten.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
 #include "platform/local_display.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
-#include "screen/show_file.h"
-#include "platform/dos_text.h"
 
 namespace {
 
@@ -29,30 +30,27 @@ constexpr std::string_view kTitleLine =
     "`T`*`avolian` `T`*`rivia` *}v}{1{*}.}{9{ *}- Compiled 02/07/94}";
 constexpr std::string_view kMenuPrompt = "}C}hoose `1`, |2|, @3@, {H{, or ^Q^ to }Q}*}uit}: ";
 
-int16_t savedGraphicsMode = 0;
-
 void ExitToBbs() {
   ClearScreen(0);
-  Session().graphicsMode = savedGraphicsMode;
+  Session().graphicsMode = Session().savedGraphicsMode;
   EndSession("N");
 }
 
 void QuitGame() {
   ShowFile("Q.DAT", 0);
-  Pause(1);
+  platform::Pause(1);
   ClearScreen(0);
-  AddScore(TotalScore());
+  AddScore(Session().totalScore);
   ShowTopTen("N");
   ClearScreen(0);
-  PrintText("*}Returning you to} " + Session().bbsName + " *}....}", 10, 0, 0, 0, 1, 1, 0, 0, 0,
-            1);
-  Pause(1);
+  PrintText("*}Returning you to} " + Session().bbsName + " *}....}", 10, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  platform::Pause(1);
   ExitToBbs();
 }
 
 void PlaySet(const char* introduction, const char* questions) {
   ShowFile(introduction, 0);
-  Pause(1);
+  platform::Pause(1);
   PlayQuestionSet(questions);
 }
 
@@ -68,13 +66,13 @@ void MainMenu() {
     PlaySet("3.DAT", "QUEST3.DAT");
   } else if (menuChoice == "H") {
     ShowFile("H.DAT", 0);
-    Pause(1);
+    platform::Pause(1);
     ShowFile("HELP.DAT", 1);
   } else if (menuChoice == "Q") {
     QuitGame();
   } else {
     PrintText("is an Invalid selection!", 12, 0, 0, 1, 19, 36, 0, 0, 0, 1);
-    Pause(2);
+    platform::Pause(2);
     ClearToEndOfLine(19, 36, 0);
   }
 }
@@ -86,15 +84,15 @@ void RequireAnsiAndColour() {
     ClearScreen(0);
     PrintText("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 1);
     PrintText("Returning you to the Quorvath BBS", 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
-    Pause(3);
+    platform::Pause(3);
     EndSession("Y");
   }
-  savedGraphicsMode = session.graphicsMode;
+  session.savedGraphicsMode = session.graphicsMode;
   if (session.graphicsMode == 0) {
-    PrintText("You will need to be in Color Mode to play this game.", 15, 0, 0, 1, 10, 1, 1, 1,
+    PrintText("You will need to be in Color Mode to play this game.", 15, 0, 0, 1, 10, 1, 1, 1, 0,
+              1);
+    PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0, 1,
               0, 1);
-    PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0,
-              1, 0, 1);
     GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     if (platform::UpperCase(session.inputText) == "N") EndSession("Y");
     session.graphicsMode = -1;
@@ -122,7 +120,6 @@ int GameMain(int argc, char** argv) {
   session.programTitle = "TAVOLIAN TRIVIA";
   session.programShortName = "TAVOLI";
   session.programVersion = " 1.9";
-  TotalScore() = 0;
   SetProgramArguments(argc, argv);
   platform::InstallHangupHandlers();
 

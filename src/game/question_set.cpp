@@ -4,18 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "door/clock_time.h"
 #include "door/get_input.h"
-#include "door/run_time_fault.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
+#include "platform/run_time_fault.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
-#include "platform/dos_text.h"
 
 namespace {
-
-int32_t totalScore = 0;
 
 // The lines of a question file, read one at a time; reading past the end is a fault.
 class QuestionFile {
@@ -37,8 +35,6 @@ class QuestionFile {
 };
 
 }  // namespace
-
-int32_t& TotalScore() { return totalScore; }
 
 void PlayQuestionSet(std::string_view fileName) {
   QuestionFile questions(fileName);
@@ -66,11 +62,11 @@ void PlayQuestionSet(std::string_view fileName) {
     std::string wrongMessage = questions.ReadLine();
     if (answerKey == correctLetter) {
       PrintText(rightMessage, 15, 0, 0, 0, 17, 28, 0, 1, 0, 1);
-      Pause(2);
-      ++totalScore;
+      platform::Pause(2);
+      ++Session().totalScore;
     } else {
       PrintText(wrongMessage, 12, 0, 0, 0, 17, 21, 0, 1, 0, 1);
-      Pause(2);
+      platform::Pause(2);
     }
   }
 }

@@ -4,6 +4,5 @@
 #include <cstdint>
 #include <string_view>
 
+// Adds the caller's points to totalScore.
 void PlayQuestionSet(std::string_view fileName);
-// The caller's points of this run, in all sets played.
-int32_t& TotalScore();

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "door/run_time_fault.h"
 #include "door/session_end.h"
 #include "dropfile/name_case.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "platform/clock.h"
 
+#include <cstdio>
 #include <ctime>
 #include <thread>
+
+#include "platform/dos_text.h"
 
 namespace platform {
 namespace {
@@ -26,5 +29,42 @@ Clock* current = &systemClock;
 Clock& CurrentClock() { return *current; }
 
 void SetClock(Clock* clock) { current = clock ? clock : &systemClock; }
+
+int32_t SecondsSinceMidnight() {
+  LocalTime now = CurrentClock().Now();
+  return now.hour * 3600 + now.minute * 60 + now.second;
+}
+
+int16_t ClockMinuteOfDay() {
+  LocalTime now = CurrentClock().Now();
+  return static_cast<int16_t>(now.hour * 60 + now.minute);
+}
+
+int16_t MinuteOfDay(std::string_view timeText) {
+  std::string_view hours = timeText.substr(0, 2);
+  std::string_view minutes = timeText.size() >= 2 ? timeText.substr(timeText.size() - 2) : "";
+  return static_cast<int16_t>(LeadingDigits(hours) * 60 + LeadingDigits(minutes));
+}
+
+std::string ClockTimeText() {
+  LocalTime now = CurrentClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return text;
+}
+
+std::string ClockHoursMinutes() { return ClockTimeText().substr(0, 5); }
+
+std::string ClockDateText() {
+  LocalTime now = CurrentClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
+  return text;
+}
+
+int32_t SecondsBetween(int32_t earlier, int32_t later) {
+  int32_t difference = later - earlier;
+  return difference < 0 ? difference + 86400 : difference;
+}
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -25,5 +28,18 @@ class Clock {
 Clock& CurrentClock();
 // Replaces the clock; nullptr puts the system clock back.
 void SetClock(Clock* clock);
+
+// The clock as the door reads it: seconds and minutes of the day, times and dates as text.
+int32_t SecondsSinceMidnight();
+int16_t ClockMinuteOfDay();
+// hh:mm as a minute of day: first two characters x 60 + last two characters.
+int16_t MinuteOfDay(std::string_view timeText);
+// The clock as "hh:mm:ss", its hh:mm, and today as "mm-dd-yyyy".
+std::string ClockTimeText();
+std::string ClockHoursMinutes();
+std::string ClockDateText();
+// Seconds from earlier to later, both seconds since midnight, across midnight when later is
+// the smaller.
+int32_t SecondsBetween(int32_t earlier, int32_t later);
 
 }  // namespace platform

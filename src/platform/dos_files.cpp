@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 
@@ -95,7 +95,7 @@ bool DosFileExists(std::string_view dosPath) { return DosOpenError(dosPath) == 0
 int DosOpenError(std::string_view dosPath) {
   if (dosPath.empty()) return 64;
   std::string path = ResolveDosPath(dosPath);
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? 53 : DosErrorFromErrno(errno);
   if (!S_ISREG(info.st_mode)) return 75;
   return access(path.c_str(), R_OK) == 0 ? 0 : DosErrorFromErrno(errno);
@@ -103,14 +103,14 @@ int DosOpenError(std::string_view dosPath) {
 
 std::optional<int64_t> FileLength(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
   return info.st_size;
 }
 
 bool DosFileReadOnly(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
@@ -119,7 +119,7 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return std::nullopt;
@@ -177,7 +177,7 @@ int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
   std::string path = ResolveDosPath(dosPath);
   std::string directory = DirectoryOf(path);
   mode_t mode = 0644;
-  struct stat old{};
+  struct stat old {};
   if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
   static unsigned serial = 0;

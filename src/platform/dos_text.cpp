@@ -12,7 +12,9 @@ std::string TrimTrailingBlanks(std::string_view text) {
   return last == std::string_view::npos ? "" : std::string(text.substr(0, last + 1));
 }
 
-std::string TrimBlanks(std::string_view text) { return TrimTrailingBlanks(TrimLeadingBlanks(text)); }
+std::string TrimBlanks(std::string_view text) {
+  return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -21,5 +23,16 @@ std::string UpperCase(std::string_view text) {
   }
   return upper;
 }
+
+int LeadingDigits(std::string_view text) {
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string SignedNumber(int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/local_display.h"
 #include "platform/serial_port.h"
@@ -29,6 +31,26 @@ void WaitForInput(std::chrono::milliseconds tick) {
                           (watched[keyboardSlot].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
                           !(watched[keyboardSlot].revents & POLLIN);
   if (onlyDeadKeyboard) CurrentClock().Sleep(tick);
+}
+
+void Pause(int16_t seconds) {
+  if (seconds <= 0) return;
+  Display().Refresh();
+  // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up
+  // cuts the pause short, so that the door can give the node back at once: nothing reads the
+  // connection meanwhile, so each slice asks the kit whether the caller is still there. While
+  // the carrier-loss event is disarmed (the log-off's own hang-up) the pause keeps its full
+  // length, which the modem needs.
+  auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
+  constexpr auto kSlice = std::chrono::milliseconds(50);
+  auto callerGone = [] {
+    return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
+  };
+  while (left.count() > 0 && !callerGone()) {
+    auto slice = std::min(left, std::chrono::milliseconds(kSlice));
+    CurrentClock().Sleep(slice);
+    left -= slice;
+  }
 }
 
 }  // namespace platform

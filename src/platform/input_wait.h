@@ -4,9 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace platform {
 
 void WaitForInput(std::chrono::milliseconds tick);
+
+// Waits n x 18 ticks of 1/18.2 s, servicing nothing; a caller who hangs up while the
+// carrier-loss event is armed cuts it short.
+void Pause(int16_t seconds);
 
 }  // namespace platform

@@ -6,45 +6,19 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 
 namespace {
 
-// PC keyboard scan codes.
-enum ScanCode : uint8_t {
-  kCtrlAt = 0x03,
-  kShiftTab = 0x0F,
-  kF1 = 0x3B,
-  kF11 = 0x85,
-  kF12 = 0x86,
-  kHome = 0x47,
-  kUp = 0x48,
-  kPageUp = 0x49,
-  kLeft = 0x4B,
-  kCentre = 0x4C,
-  kRight = 0x4D,
-  kEnd = 0x4F,
-  kDown = 0x50,
-  kPageDown = 0x51,
-  kInsert = 0x52,
-  kDelete = 0x53,
-  kAlt1 = 0x78,  // ALT-1 to ALT-9 follow in order, ALT-0 after them
-  kAltLeftBracket = 0x1A,
-  kAltO = 0x18,
-};
+using namespace scan;
 
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char32_t kEscape = 27;
+constexpr char kEnter = key::kEnter;
+constexpr char kBackspace = key::kBackspace;
+constexpr char32_t kEscape = key::kEscape;
 constexpr int kMaxParameter = 9999;
 constexpr int kMaxSequenceLength = 32;
-
-// The scan codes of ALT with the letters A-Z.
-constexpr uint8_t kAltLetter[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
 
 bool IsFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 
@@ -285,7 +259,7 @@ void KeyDecoder::Ss3Final(char32_t final) {
   } else if (final < 128 && kKeypad.find(static_cast<char>(final)) != std::string_view::npos) {
     Emit(std::string(1, kKeypadKeys[kKeypad.find(static_cast<char>(final))]));
   } else {
-    EmitScanCode(kAltO);
+    EmitScanCode(AltLetter('O'));
     Plain(final);
   }
 }
@@ -298,7 +272,7 @@ void KeyDecoder::FlushPending() {
   if (state == State::kEscape) {
     Emit(std::string(1, static_cast<char>(kEscape)));
   } else if (state == State::kSs3) {
-    EmitScanCode(kAltO);
+    EmitScanCode(AltLetter('O'));
   } else if (state == State::kCsi && sequenceLength_ == 0) {
     EmitScanCode(kAltLeftBracket);
   }

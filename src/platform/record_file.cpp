@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <chrono>
 
-#include "door/run_time_fault.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 
 namespace platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "door/run_time_fault.h"
 #include "platform/hangup_signals.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_device.h"
 #include "platform/stdio_connection.h"
 #include "platform/terminal_modes.h"
@@ -16,6 +16,10 @@ constexpr int16_t kStartUpCheckpoint = 9907;
 std::unique_ptr<Connection> ownedConnection;
 Connection* testConnection = nullptr;
 Connection* openConnection = nullptr;
+
+CarrierLossHandler carrierLossHandler = nullptr;
+bool carrierLossArmed = false;
+bool handlingCarrierLoss = false;
 
 void CloseOpenConnection() {
   if (openConnection) openConnection->Close();
@@ -84,6 +88,35 @@ int PortInputFd() { return openConnection ? openConnection->InputFd() : -1; }
 
 bool PortHasBufferedInput() { return openConnection && openConnection->HasBufferedInput(); }
 
+void InstallCarrierLossHandler(CarrierLossHandler handler) { carrierLossHandler = handler; }
+
+void ArmCarrierLoss() { carrierLossArmed = true; }
+
+void DisarmCarrierLoss() { carrierLossArmed = false; }
+
+bool CarrierLossArmed() { return carrierLossArmed; }
+
+void RunCarrierLossHandler() {
+  if (handlingCarrierLoss || !carrierLossHandler) return;
+  // Cleared however the handler ends: the session end leaves it by throwing ProgramExit.
+  struct Running {
+    Running() { handlingCarrierLoss = true; }
+    ~Running() { handlingCarrierLoss = false; }
+  } running;
+  carrierLossHandler();
+}
+
+void SendToCaller(std::string_view text) {
+  PortSendText(text);
+  if (carrierLossArmed && CarrierLossRaised()) RunCarrierLossHandler();
+}
+
+int16_t CallerInputReady() {
+  int16_t ready = PortInputReady();
+  if (carrierLossArmed && CarrierLossRaised()) RunCarrierLossHandler();
+  return ready;
+}
+
 void RestorePortModes() { RestoreAllTerminalModes(); }
 
 // A test connection that is replaced is only forgotten: it may already be gone.
@@ -96,6 +129,9 @@ void SetConnection(Connection* connection) {
 
 void ResetPortKit() {
   SetConnection(nullptr);
+  carrierLossHandler = nullptr;
+  carrierLossArmed = false;
+  handlingCarrierLoss = false;
   ClearCarrierLoss();
   ForgetHangupSignal();
 }

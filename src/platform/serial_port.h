@@ -30,11 +30,26 @@ int16_t PortCarrierLost();
 void PortSetDtr(int16_t on);
 
 // The carrier-loss event: a flag the kit sets when it meets a lost carrier in send or
-// input-ready (and on SIGHUP or SIGTERM). The door's wrappers look at it after each call.
-// A hang-up signal also stays in force after ClearCarrierLoss: from then on PortCarrierLost
-// answers nonzero, PortInputReady 0, and PortSendText sends nothing and raises the event again.
+// input-ready (and on SIGHUP or SIGTERM). SendToCaller and CallerInputReady look at it after
+// each call. A hang-up signal also stays in force after ClearCarrierLoss: from then on
+// PortCarrierLost answers nonzero, PortInputReady 0, and PortSendText sends nothing and raises
+// the event again.
 bool CarrierLossRaised();
 void ClearCarrierLoss();
+
+// The door's carrier-loss handler, installed once at start-up. While the event is armed,
+// SendToCaller and CallerInputReady run it as soon as the kit has raised the event.
+using CarrierLossHandler = void (*)();
+void InstallCarrierLossHandler(CarrierLossHandler handler);
+void ArmCarrierLoss();
+void DisarmCarrierLoss();
+bool CarrierLossArmed();
+// Runs the handler now, armed or not; nothing while it is already running (the session end it
+// leads to sends output, which meets the lost carrier again) or when none is installed.
+void RunCarrierLossHandler();
+// PortSendText and PortInputReady, each followed by the armed handler when the event is raised.
+void SendToCaller(std::string_view text);
+int16_t CallerInputReady();
 
 // A descriptor that becomes readable when a byte (or a hang-up) waits, or -1.
 int PortInputFd();
@@ -65,8 +80,8 @@ class Connection {
 // Makes connection the open port (tests); nullptr leaves the kit without a port. While one is
 // set, PortOpen re-opens it instead of a real connection, and PortClose leaves it set.
 void SetConnection(Connection* connection);
-// Leaves the kit without a port (closing a real one, forgetting a test connection) and forgets
-// the carrier-loss event and any hang-up signal (tests).
+// Leaves the kit without a port (closing a real one, forgetting a test connection), disarms and
+// forgets the carrier-loss event, its handler and any hang-up signal (tests).
 void ResetPortKit();
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <tuple>
 
-#include "door/supervision.h"
 #include "dropfile/session_record.h"
+#include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/screen_primitives.h"
 
@@ -17,13 +17,20 @@ constexpr std::string_view kCodeCharacters = "@^|{}~`";
 // The bright colour a code character selects.
 int16_t SpanColour(char code) {
   switch (code) {
-    case '@': return 11;
-    case '^': return 12;
-    case '|': return 13;
-    case '{': return 14;
-    case '}': return 15;
-    case '~': return 9;
-    default: return 10;  // the grave accent
+    case '@':
+      return 11;
+    case '^':
+      return 12;
+    case '|':
+      return 13;
+    case '{':
+      return 14;
+    case '}':
+      return 15;
+    case '~':
+      return 9;
+    default:
+      return 10;  // the grave accent
   }
 }
 
@@ -64,8 +71,8 @@ void RemoveFirst(std::string& text, char c) {
   if (at != std::string::npos) text.erase(at, 1);
 }
 
-void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground,
-                int16_t background, bool blink) {
+void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground, int16_t background,
+                bool blink) {
   size_t scan = 0;
   while (scan < coloured.size()) {
     size_t p = coloured.find_first_of(kCodeCharacters, scan);
@@ -94,11 +101,11 @@ void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground,
       headLength = p - 1;
       spanBlinks = true;
     }
-    std::string span = ColourSequence(colour, background, spanBlinks) +
-                       coloured.substr(p + 1, q - p - 1);
+    std::string span =
+        ColourSequence(colour, background, spanBlinks) + coloured.substr(p + 1, q - p - 1);
     std::string tail = ColourSequence(foreground, background, blink) + coloured.substr(q + 1);
-    coloured = coloured.substr(0, headLength) + std::string(kReset) + span +
-               std::string(kReset) + tail;
+    coloured =
+        coloured.substr(0, headLength) + std::string(kReset) + span + std::string(kReset) + tail;
     scan = p + 1;
   }
 }
@@ -179,7 +186,7 @@ void PrintText(std::string_view text, int16_t foreground, int16_t background, in
   if (session.screenDisplay == -1) WriteLocal(session.cursorRow, session.cursorColumn, output);
   if (session.localMode == 0) {
     if (beep != 0) output += '\a';
-    SendToCaller(output);
+    platform::SendToCaller(output);
   }
 
   session.cursorColumn = static_cast<int16_t>(
@@ -193,11 +200,11 @@ void NewLine(int16_t count) {
   if (count < 1) return;
   SessionRecord& session = Session();
   for (int16_t i = 0; i < count; ++i) {
-    if (session.localMode == 0) SendToCaller("\r\n");
+    if (session.localMode == 0) platform::SendToCaller("\r\n");
     if (session.screenDisplay == -1) WriteLocal(0, 0, "\r\n");
     ++session.cursorRow;
     if (session.cursorRow > 23) {
-      if (session.localMode == 0 && session.inputText != "\r") SendToCaller("\r\n");
+      if (session.localMode == 0 && session.inputText != "\r") platform::SendToCaller("\r\n");
       session.cursorRow = 23;
     }
   }

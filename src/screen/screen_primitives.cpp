@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "door/supervision.h"
 #include "dropfile/session_record.h"
 #include "platform/console.h"
 #include "platform/rom_font.h"
+#include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/status_line.h"
@@ -19,11 +19,16 @@ struct FrameStyle {
 
 FrameStyle StyleOf(int16_t style) {
   switch (style) {
-    case 1: return {'\xDA', '\xBF', '\xC0', '\xD9', '\xB3', '\xC4', '\xB4', '\xC3'};
-    case 2: return {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xCD', '\xB5', '\xC6'};
-    case 3: return {'\xD6', '\xB7', '\xD3', '\xBD', '\xBA', '\xC4', '\xB4', '\xC3'};
-    case 4: return {'\xD5', '\xB8', '\xD4', '\xBE', '\xB3', '\xCD', '\xB5', '\xC6'};
-    default: return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    case 1:
+      return {'\xDA', '\xBF', '\xC0', '\xD9', '\xB3', '\xC4', '\xB4', '\xC3'};
+    case 2:
+      return {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xCD', '\xB5', '\xC6'};
+    case 3:
+      return {'\xD6', '\xB7', '\xD3', '\xBD', '\xBA', '\xC4', '\xB4', '\xC3'};
+    case 4:
+      return {'\xD5', '\xB8', '\xD4', '\xBE', '\xB3', '\xCD', '\xB5', '\xC6'};
+    default:
+      return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   }
 }
 
@@ -76,7 +81,7 @@ void ClearScreen(int16_t background) {
   }
   auto [fore, back] = AnsiColor(15, background);
   std::string clear = fore + back + "\x1b[2J";
-  if (session.localMode == 0) SendToCaller(session.ansiDetected == -1 ? clear : "\f");
+  if (session.localMode == 0) platform::SendToCaller(session.ansiDetected == -1 ? clear : "\f");
   if (session.screenDisplay == -1) {
     if (session.ansiDetected == -1) {
       WriteLocal(1, 1, clear);
@@ -96,7 +101,7 @@ void ClearToEndOfLine(int16_t row, int16_t column, int16_t background) {
   if (session.screenDisplay == -1) WriteLocal(row, column, erase);
   if (session.localMode == 0) {
     PrintText("", 0, 0, 0, 0, row, column, 0, 0, 0, 0);
-    SendToCaller(erase);
+    platform::SendToCaller(erase);
   }
   RestoreOutputPlace();
 }
@@ -109,7 +114,7 @@ void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
   if (session.screenDisplay == -1) WriteLocal(row, 1, blanks);
   if (session.localMode == 0) {
     PrintText("", 15, 0, 0, 0, row, 1, 0, 0, 0, 0);
-    SendToCaller(blanks);
+    platform::SendToCaller(blanks);
   }
   RestoreOutputPlace();
 }
@@ -122,7 +127,9 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
   int width = right - left - 1;
   bool fill = !(fillForeground == 0 && fillBackground == 0);
   bool shadow = shadowBackground >= 0 && shadowBackground <= 7;
-  auto line = [](char c, int count) { return std::string(static_cast<size_t>(std::max(0, count)), c); };
+  auto line = [](char c, int count) {
+    return std::string(static_cast<size_t>(std::max(0, count)), c);
+  };
 
   if (static_cast<int>(title.size()) > width - 4) title = "";
   if (!title.empty()) {
@@ -132,9 +139,9 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
     PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft,
                frameForeground, frameBackground, top, left);
     PrintPlain(padded, titleForeground, titleBackground, 0, 0);
-    PrintPlain(std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) +
-                   frame.topRight,
-               frameForeground, frameBackground, 0, 0);
+    PrintPlain(
+        std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) + frame.topRight,
+        frameForeground, frameBackground, 0, 0);
   } else {
     PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
                frameForeground, frameBackground, top, left);
@@ -145,8 +152,9 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
     PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, left);
     if (fill) PrintPlain(fillText, fillForeground, fillBackground, 0, 0);
     PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, right);
-    if (shadow) PrintShadow(row, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
-                            shadowBackground);
+    if (shadow)
+      PrintShadow(row, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
+                  shadowBackground);
   }
 
   PrintPlain(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
@@ -206,8 +214,19 @@ void LocalBackspace(int16_t& row, int16_t& column) {
   column = static_cast<int16_t>(c);
 }
 
+void ShowLocalError(std::string_view message) {
+  platform::Screen().Bell();
+  platform::Screen().ClearRows(1, 25, 0x07);
+  int16_t attribute = 0;
+  MakeAttribute(31, 4, attribute);
+  DrawBigText("ERROR!", "#", 8, 20, attribute);
+  platform::Screen().SetAttribute(0x07);
+  WriteLocal(20, 20, message);
+}
+
 void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute) {
-  attribute = static_cast<int16_t>((foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
+  attribute =
+      static_cast<int16_t>((foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
 }
 
 void SplitAttribute(int16_t attribute, int16_t& foreground, int16_t& background) {

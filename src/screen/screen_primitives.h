@@ -18,6 +18,8 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
 void SaveScreen(ScreenImage& image, int16_t page, int16_t fast);
 void DrawBigText(std::string_view text, std::string_view fill, int16_t row, int16_t column,
                  int16_t attribute);
+// The bell and the big "ERROR!" on a cleared local screen, with a line of text under it.
+void ShowLocalError(std::string_view message);
 void LocalBackspace(int16_t& row, int16_t& column);
 void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute);
 void SplitAttribute(int16_t attribute, int16_t& foreground, int16_t& background);

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "door/clock_time.h"
 #include "dropfile/session_record.h"
+#include "platform/clock.h"
 #include "platform/text_screen.h"
 
 namespace {
 
-constexpr uint8_t kStatusColour = 0x70;   // black on light grey
-constexpr uint8_t kNodeColour = 0x4E;     // yellow on red
-constexpr uint8_t kFlagColour = 0xF0;     // blinking black on grey
+constexpr uint8_t kStatusColour = 0x70;  // black on light grey
+constexpr uint8_t kNodeColour = 0x4E;    // yellow on red
+constexpr uint8_t kFlagColour = 0xF0;    // blinking black on grey
 
 // Writes text on the status rows from (row, column); text past column 80 of row 24 goes on in
 // row 25. Gives the column after the text.
@@ -80,19 +80,6 @@ void EndStatusRows() {
 
 }  // namespace
 
-void RecomputeTimeCounters() {
-  SessionRecord& session = Session();
-  int nowMinute = ClockMinuteOfDay();
-  if (nowMinute < session.startMinute) nowMinute += 1440;
-  session.nowMinute = static_cast<int16_t>(nowMinute);
-  session.minutesInDoor = static_cast<int16_t>(nowMinute - session.startMinute);
-  int used = nowMinute - session.logonMinute;
-  if (used < 0) used += 1440;
-  session.minutesUsed = static_cast<int16_t>(used);
-  int left = session.minutesAtEntry - session.minutesAdjust - session.minutesInDoor;
-  session.minutesLeft = static_cast<int16_t>(std::clamp(left, 0, 32767));
-}
-
 void DrawStatusLine() {
   RecomputeTimeCounters();
   SessionRecord& session = Session();
@@ -126,7 +113,7 @@ void DrawStatusLine() {
                 kStatusColour);
   PutStatusText(25, 60, "HOME=Help", kStatusColour);
   PutMinutes(25, session.minutesLeft);
-  PutStatusText(25, 75, ClockHoursMinutes(), kStatusColour);
+  PutStatusText(25, 75, platform::ClockHoursMinutes(), kStatusColour);
   EndStatusRows();
 }
 
@@ -143,9 +130,11 @@ void ToggleHelpLine() {
   int column = PutStatusText(24, 1, NodeText(session.nodeNumber), kNodeColour);
   std::string keys;
   if (session.dropFileType == 1 || session.dropFileType == 2) {
-    keys = "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   \x1B = Level-";
+    keys =
+        "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   \x1B = Level-";
   } else {
-    keys = " \x18 = Add Time     \x19 = Subtract Time     \x1A = Add Level     \x1B = Subtract Level ";
+    keys =
+        " \x18 = Add Time     \x19 = Subtract Time     \x1A = Add Level     \x1B = Subtract Level ";
   }
   PutStatusText(24, column, keys, kStatusColour);
   PutStatusText(25, 1,

@@ -4,5 +4,3 @@
 // Recomputes the session's time counters and, with the local display on, redraws the rows.
 void DrawStatusLine();
 void ToggleHelpLine();
-// Only the time counters of the status line.
-void RecomputeTimeCounters();

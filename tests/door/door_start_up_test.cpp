@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "door/run_time_fault.h"
-#include "door/supervision.h"
+#include "door/command_line.h"
+#include "platform/run_time_fault.h"
+#include "platform/serial_port.h"
 #include "support/door_fixture.h"
 #include "support/scratch_directory.h"
 
@@ -51,7 +52,7 @@ class EnvironmentVariable {
 class DoorStartUpTest : public DoorFixture {
  protected:
   void TearDown() override {
-    DisarmCarrierLoss();
+    platform::DisarmCarrierLoss();
     CloseConfigurationFile();
     DoorFixture::TearDown();
   }
@@ -126,8 +127,8 @@ TEST_F(DoorStartUpTest, CommandLineOptionsAreTheWordsAfterTheConfigurationPath) 
     if (c.useFossil == 1) {
       EXPECT_EQ(Session().fossilStatus, 6484);
     }
-    EXPECT_TRUE(CarrierLossArmed());
-    DisarmCarrierLoss();
+    EXPECT_TRUE(platform::CarrierLossArmed());
+    platform::DisarmCarrierLoss();
   }
 }
 
@@ -152,7 +153,7 @@ TEST_F(DoorStartUpTest, LocalInAnyCaseIsACommandLineLocalSession) {
     SessionRecord& session = Session();
     if (!c.local) {
       EXPECT_EQ(session.dropFileType, 3) << "a directory named local is no option";
-      DisarmCarrierLoss();
+      platform::DisarmCarrierLoss();
       continue;
     }
     EXPECT_EQ(session.dropFileType, 0);
@@ -167,7 +168,7 @@ TEST_F(DoorStartUpTest, LocalInAnyCaseIsACommandLineLocalSession) {
     EXPECT_EQ(session.logonMinute, 720);
     EXPECT_EQ(session.lastCallDate, "051495");
     EXPECT_EQ(session.ansiDetected, -1);
-    EXPECT_FALSE(CarrierLossArmed()) << "no port";
+    EXPECT_FALSE(platform::CarrierLossArmed()) << "no port";
   }
   EXPECT_EQ(caller.Sent(), "");
 }

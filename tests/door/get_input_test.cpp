@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "door/clock_time.h"
-#include "door/run_time_fault.h"
+#include "platform/clock.h"
+#include "platform/run_time_fault.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -19,14 +19,18 @@ TEST_F(GetInputTest, HotKeyLimitReturnsTheFirstKeyFromEitherSide) {
     std::string local;
   };
   for (const Case& c : {Case{"remote key", "b", ""}, Case{"local key", "", "c"},
-                        Case{"control keys first are ignored", "\x01\x1b" "d", ""}}) {
+                        Case{"control keys first are ignored",
+                             "\x01\x1b"
+                             "d",
+                             ""}}) {
     SCOPED_TRACE(c.name);
     caller.ClearSent();
     caller.Type(c.remote);
     if (!c.local.empty()) keyboard.Press(c.local);
     Session().cursorRow = 5;
     GetInput(1, 160, 15, 0, 1, "", 7, 0, 0, 0, 0);
-    EXPECT_EQ(Session().inputText, c.remote.empty() ? c.local : c.remote.substr(c.remote.size() - 1));
+    EXPECT_EQ(Session().inputText,
+              c.remote.empty() ? c.local : c.remote.substr(c.remote.size() - 1));
     EXPECT_EQ(caller.Sent().find_first_of("bcd"), std::string::npos) << "no echo";
     EXPECT_EQ(Session().cursorRow, 6) << "ends with a new line";
   }
@@ -80,8 +84,8 @@ TEST_F(GetInputTest, TimeOutGivesMinusOneWithoutANewLineWhateverIsTyped) {
   GetInput(1, 160, 15, 0, 1, "", 7, 0, 0, 0, 0);
   EXPECT_EQ(Session().inputText, "-1");
   EXPECT_EQ(Session().cursorRow, 4);
-  EXPECT_GE(SecondsSinceMidnight() - 12 * 3600, 160);
-  EXPECT_LE(SecondsSinceMidnight() - 12 * 3600, 162);
+  EXPECT_GE(platform::SecondsSinceMidnight() - 12 * 3600, 160);
+  EXPECT_LE(platform::SecondsSinceMidnight() - 12 * 3600, 162);
 }
 
 TEST_F(GetInputTest, NoFinalNewLineIsHonouredOnceAndReset) {
@@ -113,17 +117,18 @@ TEST_F(GetInputTest, TimeOutCountsAcrossMidnight) {
   Session().startMinute = 23 * 60 + 59;
   GetInput(1, 100, 15, 0, 1, "", 7, 0, 0, 0, 0);
   EXPECT_EQ(Session().inputText, "-1");
-  EXPECT_LT(SecondsSinceMidnight(), 60) << "returned soon after midnight, not a day later";
+  EXPECT_LT(platform::SecondsSinceMidnight(), 60)
+      << "returned soon after midnight, not a day later";
 }
 
 TEST_F(GetInputTest, KeyboardTimeOutCountsAcrossMidnight) {
   // A key at 23:59:50 and the clock at 00:00:10 are 20 seconds apart.
-  EXPECT_EQ(SecondsBetween(23 * 3600 + 59 * 60 + 50, 10), 20);
+  EXPECT_EQ(platform::SecondsBetween(23 * 3600 + 59 * 60 + 50, 10), 20);
   clock.Set(23, 58, 0);
   Session().startMinute = 23 * 60 + 58;
   EXPECT_THROW(GetInput(1, 0, 15, 0, 1, "", 7, 0, 0, 0, 0), ProgramExit);
   EXPECT_NE(caller.Sent().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
-  int32_t now = SecondsSinceMidnight();
+  int32_t now = platform::SecondsSinceMidnight();
   EXPECT_GE(now, 3 * 60);
   EXPECT_LE(now, 3 * 60 + 10) << "ended 300 seconds after 23:58, not after a day";
 }

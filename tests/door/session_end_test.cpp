@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/door_start_up.h"
-#include "door/run_time_fault.h"
 #include "door/supervision.h"
 #include "dropfile/drop_files.h"
+#include "platform/run_time_fault.h"
+#include "platform/serial_port.h"
 #include "support/door_fixture.h"
 #include "support/scratch_directory.h"
 
@@ -38,10 +40,11 @@ class SessionEndTest : public DoorFixture {
     session.firstName = "ALICE";
     session.logonMinute = session.startMinute;
     SetExitCode(0);
-    ArmCarrierLoss();
+    platform::InstallCarrierLossHandler(HandleCarrierLoss);
+    platform::ArmCarrierLoss();
   }
   void TearDown() override {
-    DisarmCarrierLoss();
+    platform::DisarmCarrierLoss();
     SetExitCode(0);
     DoorFixture::TearDown();
   }
@@ -148,7 +151,7 @@ TEST_F(SessionEndTest, GoodbyeFlagsChooseTheLinesTheLogOffAndTheExitCode) {
     SCOPED_TRACE(std::string(c.goodbye) + " for kind " + std::to_string(c.dropFileType));
     FakeConnection line;
     platform::SetConnection(&line);
-    ArmCarrierLoss();
+    platform::ArmCarrierLoss();
     SetExitCode(0);
     Session().goodbyeRequested = 0;
     Session().dropFileType = c.dropFileType;
@@ -261,7 +264,7 @@ TEST_F(SessionEndTest, LocalInTheConfigurationPathIsNoLocalSession) {
     SCOPED_TRACE(path);
     SetArguments({path, "/FD"});
     platform::SetConnection(&caller);
-    ArmCarrierLoss();
+    platform::ArmCarrierLoss();
     clock.Set(12, 10, 0);
     EXPECT_EQ(EndSessionCode("N"), 0);
     EXPECT_EQ(DoorSysLines().at(18), "50");

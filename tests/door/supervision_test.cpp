@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "door/clock_time.h"
 #include "door/get_input.h"
-#include "door/run_time_fault.h"
+#include "platform/clock.h"
+#include "platform/run_time_fault.h"
+#include "platform/serial_port.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -19,10 +20,11 @@ class SupervisionTest : public DoorFixture {
     Session().dropFileType = 9;
     Session().bbsName = "Test BBS";
     Session().programTitle = "TAVOLIAN TRIVIA";
-    ArmCarrierLoss();
+    platform::InstallCarrierLossHandler(HandleCarrierLoss);
+    platform::ArmCarrierLoss();
   }
   void TearDown() override {
-    DisarmCarrierLoss();
+    platform::DisarmCarrierLoss();
     DoorFixture::TearDown();
   }
 
@@ -37,39 +39,13 @@ class SupervisionTest : public DoorFixture {
   }
 };
 
-TEST_F(SupervisionTest, PauseIsCutShortOnlyByACallerWhoHasGoneWhileTheEventIsArmed) {
-  struct Case {
-    const char* name;
-    bool armed;
-    bool carrierDropped;
-    bool fullLength;
-  };
-  for (const Case& c :
-       {Case{"caller still there", true, false, true}, Case{"caller gone", true, true, false},
-        Case{"the log-off's own hang-up (event disarmed)", false, true, true}}) {
-    SCOPED_TRACE(c.name);
-    platform::ResetPortKit();
-    FakeConnection line;
-    platform::SetConnection(&line);
-    if (c.carrierDropped) line.DropCarrier();
-    c.armed ? ArmCarrierLoss() : DisarmCarrierLoss();
-    clock.Set(12, 0, 0);
-    Pause(10);
-    platform::LocalTime now = clock.Now();
-    int elapsed = now.minute * 60 + now.second;
-    // Ten counted seconds are 180 ticks of 1/18.2 s: 9.89 s.
-    EXPECT_EQ(elapsed, c.fullLength ? 9 : 0);
-    platform::SetConnection(nullptr);
-  }
-}
-
 TEST_F(SupervisionTest, KeyboardTimeoutAfterThreeHundredSecondsOfIdleness) {
   clock.Set(12, 10, 0);
-  int32_t lastKeyTime = SecondsSinceMidnight() - 299;
+  int32_t lastKeyTime = platform::SecondsSinceMidnight() - 299;
   EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1) << "299 seconds are not yet too long";
   EXPECT_EQ(Session().keyboardTimeoutSeconds, 300);
 
-  lastKeyTime = SecondsSinceMidnight() - 301;
+  lastKeyTime = platform::SecondsSinceMidnight() - 301;
   EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
   const std::string& sent = caller.Sent();
   size_t line = sent.find("Keyboard timeout after 5.0 minutes . . .");
@@ -84,7 +60,7 @@ TEST_F(SupervisionTest, TimeExpiresWhenOneMinuteIsLeft) {
     FakeConnection line;
     platform::SetConnection(&line);
     Session().minutesLeft = minutesLeft;
-    int32_t lastKeyTime = SecondsSinceMidnight();
+    int32_t lastKeyTime = platform::SecondsSinceMidnight();
     int code = CheckTimeEnds(lastKeyTime);
     bool expired = line.Sent().find("Sorry, but your time has expired!") != std::string::npos;
     EXPECT_EQ(expired, minutesLeft < 2);
@@ -110,11 +86,11 @@ TEST_F(SupervisionTest, IdleRefreshReopensThePortOnlyInItsWindowsAndNotLocally) 
     Session().connectSpeed = c.connectSpeed;
     Session().localMode = c.localMode;
     clock.Set(12, 10, 0);
-    int32_t lastKeyTime = SecondsSinceMidnight() - c.idleSeconds;
+    int32_t lastKeyTime = platform::SecondsSinceMidnight() - c.idleSeconds;
     EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
     EXPECT_EQ(caller.closeCount, c.closes);
     if (c.closes > 0) {
-      EXPECT_TRUE(CarrierLossArmed()) << "armed again after the re-open";
+      EXPECT_TRUE(platform::CarrierLossArmed()) << "armed again after the re-open";
       EXPECT_EQ(Session().localMode, 0);
     }
   }
@@ -124,7 +100,7 @@ TEST_F(SupervisionTest, IdleRefreshReopensThePortOnlyInItsWindowsAndNotLocally) 
 TEST_F(SupervisionTest, IdleRefreshOfACallerWhoHasGoneEndsAtOnce) {
   caller.DropCarrier();
   clock.Set(12, 10, 0);
-  int32_t lastKeyTime = SecondsSinceMidnight() - 52;
+  int32_t lastKeyTime = platform::SecondsSinceMidnight() - 52;
   EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
   EXPECT_EQ(caller.closeCount, 1) << "closed once, at the end, without a refresh";
   EXPECT_EQ(LocalRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
@@ -150,7 +126,7 @@ TEST_F(SupervisionTest, CarrierLossShowsTheLocalMessageOnlyWhenTheDisplayIsOn) {
 // from the keyboard is still let go 300 seconds after the last key.
 TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   clock.Set(12, 10, 0);
-  int32_t lastKey = SecondsSinceMidnight();
+  int32_t lastKey = platform::SecondsSinceMidnight();
   int prompts = 0;
   try {
     for (; prompts < 5; ++prompts) {
@@ -162,7 +138,7 @@ TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   }
   EXPECT_EQ(prompts, 1) << "timed out during the second prompt";
   EXPECT_NE(caller.Sent().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
-  int32_t idle = SecondsSinceMidnight() - lastKey;
+  int32_t idle = platform::SecondsSinceMidnight() - lastKey;
   EXPECT_GE(idle, 300);
   EXPECT_LE(idle, 310);
 
@@ -170,7 +146,7 @@ TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   clock.Set(12, 20, 0);
   platform::SetConnection(&caller);
   caller.ClearSent();
-  ArmCarrierLoss();
+  platform::ArmCarrierLoss();
   caller.Type("x");
   GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
   EXPECT_EQ(Session().inputText, "x");
@@ -199,7 +175,7 @@ class LineDroppingClock : public FakeClock {
 TEST_F(SupervisionTest, AHangUpDuringTheIdleRefreshEndsTheSessionAtOnce) {
   LineDroppingClock dropping(caller, std::chrono::milliseconds(300));
   platform::SetClock(&dropping);
-  int32_t lastKeyTime = SecondsSinceMidnight() - 52;
+  int32_t lastKeyTime = platform::SecondsSinceMidnight() - 52;
   EXPECT_EQ(CheckTimeEnds(lastKeyTime), 0);
   EXPECT_NE(LocalRow(10).find("Carrier lost ..."), std::string::npos);
   platform::LocalTime now = dropping.Now();

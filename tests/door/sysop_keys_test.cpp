@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "door/get_input.h"
-#include "door/run_time_fault.h"
+#include "platform/run_time_fault.h"
 #include "screen/print_text.h"
 #include "screen/status_line.h"
 #include "support/door_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/run_time_fault.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 
@@ -16,10 +16,18 @@ struct DayCase {
 
 TEST(PcboardBytes, DayNumbersCountFromTheFirstOfJanuary1900) {
   const std::vector<DayCase> cases = {
-      {1900, 1, 1, 1},      {1900, 12, 31, 365}, {1901, 1, 1, 366},    {1994, 3, 14, 34406},
-      {1996, 2, 28, 35123}, {1996, 3, 1, 35124}, {1996, 2, 29, 35124},  // shares its number with 1
-                                                                        // March
-      {2024, 3, 14, 45364}, {2079, 6, 5, 65535}, {1994, 13, 1, 0},     {1994, 0, 1, 0},
+      {1900, 1, 1, 1},
+      {1900, 12, 31, 365},
+      {1901, 1, 1, 366},
+      {1994, 3, 14, 34406},
+      {1996, 2, 28, 35123},
+      {1996, 3, 1, 35124},
+      {1996, 2, 29, 35124},  // shares its number with 1
+                             // March
+      {2024, 3, 14, 45364},
+      {2079, 6, 5, 65535},
+      {1994, 13, 1, 0},
+      {1994, 0, 1, 0},
   };
   for (const DayCase& c : cases) {
     EXPECT_EQ(DayNumber(c.year, c.month, c.day), c.dayNumber)

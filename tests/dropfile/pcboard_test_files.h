@@ -67,20 +67,20 @@ inline Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.
 
 // The caller's record in the users file of both PCBoard forms (the home phone NUL-padded).
 inline const std::vector<Field> kUserRecordFields = {Text(25, "SPRINGFIELD", 24),
-                                              Text(61, "555-1234", 13),
-                                              Text(74, "555-9876", 13, '\0'),
-                                              Text(87, "940314", 6),
-                                              Text(98, "N", 1),
-                                              Text(99, "Z", 1),
-                                              Text(101, "940310", 6),
-                                              Byte(107, 100),
-                                              Int16(108, 42),
-                                              Byte(110, 23),
-                                              Int16(111, 5),
-                                              Int16(113, 17),
-                                              Text(123, "LIKES TRIVIA", 30),
-                                              Int16(183, 15),
-                                              Text(185, "991231", 6)};
+                                                     Text(61, "555-1234", 13),
+                                                     Text(74, "555-9876", 13, '\0'),
+                                                     Text(87, "940314", 6),
+                                                     Text(98, "N", 1),
+                                                     Text(99, "Z", 1),
+                                                     Text(101, "940310", 6),
+                                                     Byte(107, 100),
+                                                     Int16(108, 42),
+                                                     Byte(110, 23),
+                                                     Int16(111, 5),
+                                                     Int16(113, 17),
+                                                     Text(123, "LIKES TRIVIA", 30),
+                                                     Int16(183, 15),
+                                                     Text(185, "991231", 6)};
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)

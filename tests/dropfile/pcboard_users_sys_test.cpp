@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/pcboard_test_files.h"
 #include "dropfile/session_record.h"
+#include "platform/run_time_fault.h"
 #include "platform/text_screen.h"
 #include "support/fake_clock.h"
 #include "support/scratch_directory.h"

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <csignal>
 
-#include "door/run_time_fault.h"
 #include "dropfile/drop_files.h"
+#include "platform/run_time_fault.h"
 #include "platform/text_screen.h"
 #include "text_drop_file_test_support.h"
 

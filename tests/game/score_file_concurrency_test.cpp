@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "door/run_time_fault.h"
 #include "dropfile/session_record.h"
 #include "game/score_file.h"
 #include "game/score_test_support.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 
 namespace {
 

@@ -130,4 +130,30 @@ TEST_F(InputWait, HangupSignalEndsTheWait) {
   EXPECT_TRUE(CarrierLossRaised());
 }
 
+TEST_F(InputWait, PauseIsCutShortOnlyByACallerWhoHasGoneWhileTheEventIsArmed) {
+  struct Case {
+    const char* name;
+    bool armed;
+    bool carrierDropped;
+    bool fullLength;
+  };
+  for (const Case& c :
+       {Case{"caller still there", true, false, true}, Case{"caller gone", true, true, false},
+        Case{"the log-off's own hang-up (event disarmed)", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ResetPortKit();
+    clock.sleeps.clear();
+    FakeConnection line;
+    SetConnection(&line);
+    if (c.carrierDropped) line.DropCarrier();
+    c.armed ? ArmCarrierLoss() : DisarmCarrierLoss();
+    Pause(10);
+    std::chrono::milliseconds slept{0};
+    for (std::chrono::milliseconds sleep : clock.sleeps) slept += sleep;
+    // Ten counted seconds are 180 ticks of 1/18.2 s: 9.89 s.
+    EXPECT_EQ(slept, c.fullLength ? 9890ms : 0ms);
+    SetConnection(nullptr);
+  }
+}
+
 }  // namespace

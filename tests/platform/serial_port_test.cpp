@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/run_time_fault.h"
+#include "platform/run_time_fault.h"
 #include "support/fake_connection.h"
 
 namespace {
@@ -40,6 +40,35 @@ TEST_F(SerialPortKit, WithoutPortNothingIsSentReadOrLost) {
   EXPECT_FALSE(PortHasBufferedInput());
   EXPECT_FALSE(CarrierLossRaised());
   PortClose();
+}
+
+// The handler sends its goodbye, which meets the lost carrier again, and ends by throwing, as the
+// session end does.
+int handlerRuns = 0;
+void SayGoodbyeAndEnd() {
+  ++handlerRuns;
+  SendToCaller("goodbye");
+  throw ProgramExit{0};
+}
+
+TEST_F(SerialPortKit, TheArmedHandlerRunsOnceAfterTheCallThatMetTheLostCarrier) {
+  FakeConnection caller;
+  SetConnection(&caller);
+  InstallCarrierLossHandler(SayGoodbyeAndEnd);
+  handlerRuns = 0;
+  caller.DropCarrier();
+  DisarmCarrierLoss();
+  SendToCaller("a");
+  EXPECT_EQ(CallerInputReady(), 0);
+  EXPECT_EQ(handlerRuns, 0) << "disarmed";
+
+  ArmCarrierLoss();
+  EXPECT_THROW(SendToCaller("b"), ProgramExit);
+  EXPECT_EQ(handlerRuns, 1) << "not re-entered by its own output";
+  EXPECT_THROW(CallerInputReady(), ProgramExit);
+  EXPECT_EQ(handlerRuns, 2) << "runs again once the first run has ended";
+  EXPECT_THROW(RunCarrierLossHandler(), ProgramExit);
+  EXPECT_EQ(handlerRuns, 3);
 }
 
 TEST_F(SerialPortKit, ReadsTypedBytesInOrderAndFlushDiscardsThem) {

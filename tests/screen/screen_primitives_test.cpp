@@ -27,8 +27,9 @@ TEST_F(ScreenPrimitivesTest, ClearScreenFoldsTheBackgroundAndRedrawsTheStatusLin
     int16_t background;
     std::string sent;
   };
-  for (const Case& c : {Case{12, E + "[1;37;41m" + E + "[2J"}, Case{40, E + "[1;37;40m" + E + "[2J"},
-                        Case{0, E + "[1;37;40m" + E + "[2J"}}) {
+  for (const Case& c :
+       {Case{12, E + "[1;37;41m" + E + "[2J"}, Case{40, E + "[1;37;40m" + E + "[2J"},
+        Case{0, E + "[1;37;40m" + E + "[2J"}}) {
     caller.ClearSent();
     ClearScreen(c.background);
     EXPECT_EQ(caller.Sent(), c.sent);

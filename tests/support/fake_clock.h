@@ -18,8 +18,12 @@ class FakeClock : public platform::Clock {
   platform::LocalTime Now() override {
     long long seconds = (milliseconds_ / 1000) % 86400;
     int days = static_cast<int>(milliseconds_ / 86400000);
-    return {1995, 5, 14 + days, static_cast<int>(seconds / 3600),
-            static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
+    return {1995,
+            5,
+            14 + days,
+            static_cast<int>(seconds / 3600),
+            static_cast<int>(seconds / 60 % 60),
+            static_cast<int>(seconds % 60)};
   }
   void Sleep(std::chrono::milliseconds duration) override { Advance(duration); }
 

@@ -14,7 +14,7 @@ struct ProgramExit {
   int exitCode;
 };
 
-// Error numbers of the faults the door really meets.
+// The PC's error numbers of the faults the door really meets.
 enum FaultNumber : int16_t {
   kSubscriptOutOfRange = 9,
   kOutOfStringSpace = 14,

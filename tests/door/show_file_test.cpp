@@ -1,4 +1,4 @@
-#include "screen/show_file.h"
+#include "door/show_file.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,9 @@ TEST_F(ShowFileTest, PlainFilesArePagedEvery21Lines) {
     int prompts;
     bool lastLineShown;
   };
-  for (const Case& c : {Case{"45 lines", 45, "xx", 2, true},
-                        Case{"exactly 21 lines", 21, "x", 1, true},
-                        Case{"E stops the file", 45, "e", 1, false},
-                        Case{"an empty file", 0, "", 0, true}}) {
+  for (const Case& c :
+       {Case{"45 lines", 45, "xx", 2, true}, Case{"exactly 21 lines", 21, "x", 1, true},
+        Case{"E stops the file", 45, "e", 1, false}, Case{"an empty file", 0, "", 0, true}}) {
     SCOPED_TRACE(c.name);
     caller.ClearSent();
     directory.Write("PAGE.DAT", Lines(c.lines));
@@ -47,7 +46,8 @@ TEST_F(ShowFileTest, PlainFilesArePagedEvery21Lines) {
     ShowFile("PAGE.DAT", 0);
     EXPECT_EQ(Count(caller.Sent(), "to Exit"), c.prompts);
     bool stopped = c.keys == "e";
-    EXPECT_EQ(Count(caller.Sent(), "\x1b[2J"), stopped ? 0 : c.prompts) << "a clear after each page";
+    EXPECT_EQ(Count(caller.Sent(), "\x1b[2J"), stopped ? 0 : c.prompts)
+        << "a clear after each page";
     if (c.lines > 0) {
       std::string last = "line " + std::to_string(c.lines) + std::string(1, '\0') + "\r\n";
       EXPECT_EQ(caller.Sent().find(last) != std::string::npos, c.lastLineShown);
@@ -57,7 +57,9 @@ TEST_F(ShowFileTest, PlainFilesArePagedEvery21Lines) {
 }
 
 TEST_F(ShowFileTest, ACursorMoveWithoutACountMakesOneBlock) {
-  directory.Write("BLOCK.DAT", "one\r\n\x1b[s" "two\r\n");
+  directory.Write("BLOCK.DAT",
+                  "one\r\n\x1b[s"
+                  "two\r\n");
   directory.Write("COUNT.DAT", "one\r\n\x1b[2Ctwo\r\n");
   ShowFile("BLOCK.DAT", 0);
   EXPECT_NE(caller.Sent().find(std::string("one\x1b[stwo") + '\0'), std::string::npos);
@@ -108,8 +110,9 @@ TEST_F(ShowFileTest, PlainTerminalsGetPromptsPaddedWithBlanks) {
   caller.ClearSent();
   caller.Type("x");
   PressEnterOrExit();
-  EXPECT_NE(caller.Sent().find(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      caller.Sent().find(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n"),
+      std::string::npos);
 }
 
 TEST_F(ShowFileTest, InLocalModeNothingIsSentButTheLocalScreenShowsTheFile) {

@@ -1,17 +1,17 @@
-#include "door/show_top_ten.h"
+#include "game/show_top_ten.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "door/get_input.h"
-#include "door/run_time_fault.h"
+#include "door/show_file.h"
 #include "dropfile/session_record.h"
 #include "game/score_file.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
-#include "screen/show_file.h"
 
 namespace {
 

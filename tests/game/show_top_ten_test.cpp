@@ -1,4 +1,4 @@
-#include "door/show_top_ten.h"
+#include "game/show_top_ten.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/run_time_fault.h"
+#include "platform/run_time_fault.h"
 #include "support/door_fixture.h"
 #include "support/scratch_directory.h"
 

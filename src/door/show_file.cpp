@@ -1,22 +1,22 @@
-#include "screen/show_file.h"
+#include "door/show_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "door/clock_time.h"
 #include "door/door_start_up.h"
 #include "door/get_input.h"
-#include "door/run_time_fault.h"
-#include "door/supervision.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
+#include "platform/input_wait.h"
+#include "platform/run_time_fault.h"
+#include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
-#include "platform/dos_text.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void ShowMovementFile(const std::vector<std::string>& lines) {
   std::string joined;
   for (const std::string& line : lines) joined += line;
   if (session.screenDisplay == -1) WriteLocal(0, 0, joined);
-  if (session.localMode == 0) SendToCaller(joined + std::string(1, '\0'));
+  if (session.localMode == 0) platform::SendToCaller(joined + std::string(1, '\0'));
   session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
 
@@ -49,7 +49,7 @@ void ShowLines(const std::vector<std::string>& lines) {
       platform::Screen().SetAttribute(0x0F);
       WriteLocal(0, 0, line + "\r\n");
     }
-    if (session.localMode == 0) SendToCaller(line + std::string(1, '\0') + "\r\n");
+    if (session.localMode == 0) platform::SendToCaller(line + std::string(1, '\0') + "\r\n");
     ++session.cursorRow;
     session.cursorColumn = 1;
     if (++page == kPageLines + 1) {
@@ -68,7 +68,7 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
   if (FileExists(name) == 0) {
     NewLine(1);
     PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    Pause(2);
+    platform::Pause(2);
     return;
   }
   PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
