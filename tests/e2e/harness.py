@@ -494,21 +494,24 @@ class FakeClock(RealClock):
         self.start = start
         self._offset = 0
         self._started_at = None
-        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-clock-"))
-        _made_dirs.append(directory)
-        self._spec = directory / "spec"
-        self._write_spec()
+        self._spec = None
+        if start is None:
+            # Read anew at every look at the clock, which is slower: only where it can jump.
+            directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-clock-"))
+            _made_dirs.append(directory)
+            self._spec = directory / "spec"
+            self._write_spec()
 
     def _write_spec(self):
-        if self.start is None:
-            spec = "%+d x%g" % (self._offset, self.rate)
-        else:
-            spec = "@%s x%g" % (self.start, self.rate)
-        self._spec.write_text(spec + "\n")
+        self._spec.write_text("%+d x%g\n" % (self._offset, self.rate))
 
     def environment(self):
-        return {"LD_PRELOAD": _faketime_library(), "FAKETIME_TIMESTAMP_FILE": str(self._spec),
-                "FAKETIME_NO_CACHE": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        environment = {"LD_PRELOAD": _faketime_library(), "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        if self._spec is None:
+            environment["FAKETIME"] = "@%s x%g" % (self.start, self.rate)
+        else:
+            environment.update(FAKETIME_TIMESTAMP_FILE=str(self._spec), FAKETIME_NO_CACHE="1")
+        return environment
 
     def started(self):
         self._real_start = time.time()
