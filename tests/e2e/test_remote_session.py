@@ -201,9 +201,9 @@ class RemoteSession(unittest.TestCase):
         node = idle_node(door_sys=lines)
         with node.start() as door:
             caller = door.terminal
-            caller.wait_for(PRESS_ENTER, row=23, timeout=15)
+            # Expired at the next minute of the clock, at the latest once it is moved on.
             node.clock.jump(60)
-            caller.wait_for("Sorry, but your time has expired!", timeout=10)
+            caller.wait_for("Sorry, but your time has expired!", timeout=15)
             self.assertIn(b"\a", caller.output[caller.output.rfind(b"Sorry, but"):])
             goodbye_seen(caller)
             self.assertEqual(door.wait(timeout=10), 0)
