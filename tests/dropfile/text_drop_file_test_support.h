@@ -1,5 +1,5 @@
-// Helpers for the drop-file tests: a clock that stands still, a private directory per test, and
-// whole files as bytes.
+// Helpers for the drop-file tests: a clock that stands still and a private directory per test
+// (whole files as bytes come from support/file_bytes.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
+#include "support/file_bytes.h"
 
 namespace text_drop_file_test {
 
@@ -25,17 +24,6 @@ class StillClock : public platform::Clock {
   platform::LocalTime time{1995, 5, 14, 21, 7, 45};
   std::chrono::milliseconds slept{0};
 };
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline std::string Fixture(const std::string& name) {
   return ReadBytes(std::filesystem::path(TAVOLI_FIXTURES) / "dropfile" / "fixtures" / name);

@@ -1,7 +1,6 @@
 // The line-oriented drop files: each fixture is read, its fields checked, and the file written
 // back and compared byte for byte with what the BBS must find.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -9,6 +8,7 @@
 #include "dropfile/drop_files.h"
 #include "platform/run_time_fault.h"
 #include "platform/text_screen.h"
+#include "support/unprivileged.h"
 #include "text_drop_file_test_support.h"
 
 namespace text_drop_file_test {
@@ -522,16 +522,18 @@ TEST_F(TextDropFileTest, AHugeFileIsNotReadWhole) {
 
 // The writers share one way of replacing the file; DOOR.SYS stands for all of them here.
 TEST_F(TextDropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   fs::path path = PlaceDropFile("DOOR.SYS", "OLD\r\n");
   fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-  try {
-    WriteDoorSys();
-    FAIL() << "no fault";
-  } catch (const RunTimeFault& fault) {
-    EXPECT_EQ(fault.errorNumber, 70);
-    EXPECT_EQ(fault.checkpoint, 9919);
-  }
+  std::string outcome = AsUnprivilegedUser({directory, path}, [] {
+    try {
+      WriteDoorSys();
+      return std::string("no fault");
+    } catch (const RunTimeFault& fault) {
+      return "error " + std::to_string(fault.errorNumber) + " at " +
+             std::to_string(fault.checkpoint);
+    }
+  });
+  EXPECT_EQ(outcome, "error 70 at 9919");
   EXPECT_EQ(ReadBytes(path), "OLD\r\n");
 }
 

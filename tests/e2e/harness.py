@@ -48,15 +48,30 @@ Terminals
                                   "RIGHT", "HOME", "END", "PGUP", "PGDN", "INS", "DEL",
                                   "ALT-X", "ALT-N"; e.g. console.send(XTERM_KEYS["F8"])
 
+The door's clock
+    FakeClock(rate=PAUSE_RATE, start=WHOLE_MINUTE)
+        libfaketime preloaded into the door: its clock starts at start (local time
+        "YYYY-MM-DD HH:MM:SS"; None: the real time) and runs rate times as fast, and so do its
+        sleeps, pauses and time-outs. The monotonic clock stays real (the key decoder's and the
+        shell's time-outs). Started at a whole minute, a session that ends within 60 / rate
+        seconds has spent no minute in the door.
+      jump(seconds)               moves a clock that started at the real time on (the door
+                                  reads it anew at every look)
+      now() -> time.struct_time   the door's time as far as the test can tell (a little
+                                  ahead, never behind); minute_of_day() the same as a number
+    RealClock()                   the system's clock, with the same now() and minute_of_day()
+
 Running the door
-    run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None) -> Door
+    run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None,
+        clock=None) -> Door
         stdio "local": a LOCAL session; the terminal (default: a new UTF-8 Terminal) is the
         door's controlling terminal and standard input, output and error; TERM defaults to
         xterm-256color. stdio "pty" or "socket": a "/FD" session; the caller's terminal (default:
         a new cp437 Terminal of that transport) is the door's standard input and output, and
         (for a pty) its controlling terminal, as a BBS sets it up; TERM defaults to "ansi";
         console, a UTF-8 Terminal, becomes the sysop's screen through TAVOLI_CONSOLE. Standard
-        error goes to a file (Door.stderr_text()) unless stdio is "local".
+        error goes to a file (Door.stderr_text()) unless stdio is "local". clock (a FakeClock
+        or RealClock) is the door's; None is the real one.
     Door
       terminal, console           the Terminals
       wait(timeout=10) -> int     pumps every terminal until the door ends; its exit code. On
@@ -81,6 +96,7 @@ import codecs
 import collections
 import errno
 import fcntl
+import glob
 import os
 import pathlib
 import select
@@ -440,6 +456,84 @@ class Terminal:
 
 
 # ---------------------------------------------------------------------------------------------
+# The door's clock
+
+# The door's pauses (two seconds after each answer, the terminal probe's wait) at this rate take
+# a fifth of the time; the probe still leaves the emulator 0.4 s to answer.
+PAUSE_RATE = 5
+WHOLE_MINUTE = "2024-05-13 20:30:00"
+
+
+def _faketime_library():
+    for pattern in ("/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+                    "/usr/local/lib/faketime/libfaketime.so.1"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    raise HarnessError("libfaketime is not installed (tools/install-deps installs faketime)")
+
+
+class RealClock:
+    def environment(self):
+        return {}
+
+    def started(self):
+        pass
+
+    def now(self):
+        return time.localtime()
+
+    def minute_of_day(self):
+        now = self.now()
+        return now.tm_hour * 60 + now.tm_min
+
+
+class FakeClock(RealClock):
+    def __init__(self, rate=PAUSE_RATE, start=WHOLE_MINUTE):
+        self.rate = rate
+        self.start = start
+        self._offset = 0
+        self._started_at = None
+        self._spec = None
+        if start is None:
+            # Read anew at every look at the clock, which is slower: only where it can jump.
+            directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-clock-"))
+            _made_dirs.append(directory)
+            self._spec = directory / "spec"
+            self._write_spec()
+
+    def _write_spec(self):
+        self._spec.write_text("%+d x%g\n" % (self._offset, self.rate))
+
+    def environment(self):
+        environment = {"LD_PRELOAD": _faketime_library(), "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        if self._spec is None:
+            environment["FAKETIME"] = "@%s x%g" % (self.start, self.rate)
+        else:
+            environment.update(FAKETIME_TIMESTAMP_FILE=str(self._spec), FAKETIME_NO_CACHE="1")
+        return environment
+
+    def started(self):
+        self._real_start = time.time()
+        self._started_at = time.monotonic()
+
+    def jump(self, seconds):
+        if self.start is not None:
+            raise HarnessError("only a clock that started at the real time can jump")
+        self._offset += seconds
+        self._write_spec()
+
+    def now(self):
+        if self._started_at is None:
+            raise HarnessError("the door has not started on this clock")
+        if self.start is None:
+            begin = self._real_start + self._offset
+        else:
+            begin = time.mktime(time.strptime(self.start, "%Y-%m-%d %H:%M:%S"))
+        return time.localtime(begin + self.rate * (time.monotonic() - self._started_at))
+
+
+# ---------------------------------------------------------------------------------------------
 # The door process
 
 class Door:
@@ -526,7 +620,7 @@ def _controlling_terminal():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
-def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None):
+def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None, clock=None):
     if not BINARY or not os.access(BINARY, os.X_OK):
         raise HarnessError("TAVOLI_BINARY does not name the door program: %r" % BINARY)
     environment = {k: v for k, v in os.environ.items()
@@ -543,11 +637,19 @@ def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None
         stderr_file = tempfile.TemporaryFile()
     else:
         raise ValueError("stdio must be 'local', 'pty' or 'socket'")
+    if clock is not None:
+        environment.update(clock.environment())
     environment.update(env or {})
+    if "LD_PRELOAD" in environment:
+        # A preloaded library comes before a sanitizer's runtime (a plain build ignores this).
+        given = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = ":".join(filter(None, [given, "verify_asan_link_order=0"]))
 
     if console is not None:
         terminal._peers, console._peers = [console], [terminal]
     door_end = terminal._take_door_end()
+    if clock is not None:
+        clock.started()
     try:
         process = subprocess.Popen(
             [BINARY] + [str(arg) for arg in args], cwd=str(cwd), env=environment,

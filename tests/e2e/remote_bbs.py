@@ -1,11 +1,17 @@
-"""A BBS that runs the door for a remote caller, for the tests/e2e/test_remote_*.py scripts.
+"""A BBS that runs the door for a remote caller, for the end-to-end scripts.
 
     node = Node(door_sys=DOOR_SYS_52)     a door directory with the shipped data, TAVOLI.CFG and
-                                          node1/DOOR.SYS (LF line ends, dated in the past)
+                                          node1/DOOR.SYS (LF line ends, dated in the past); the
+                                          door runs on node.clock, a harness.FakeClock (its
+                                          pauses five times as fast, from a whole minute) unless
+                                          another clock is given
+    node.write_config(drop_file, more)    TAVOLI.CFG naming another drop file
     door = node.start()                   tavoli TAVOLI.CFG /FD, the caller on a pty
     node.written_back() -> list[str]      DOOR.SYS as the door left it, split at CR LF
     node.expected_lines(minutes_left)     what it must hold: the writer's table applied to the
                                           lines the BBS wrote
+    node.minutes_left_range(entry)        the minutes left it may hold by the door's clock
+    to_menu(terminal)                     from the title's "Press (ENTER)" to the main menu
     ends_within(test, door, action, what) runs action (a hang-up, a signal), measures the time
                                           until the process has ended and prints it
 """
@@ -46,11 +52,6 @@ def sanitizer_options(*options):
     return {"ASAN_OPTIONS": ":".join([given] + list(options) if given else list(options))}
 
 
-def minute_of_day():
-    now = time.localtime()
-    return now.tm_hour * 60 + now.tm_min
-
-
 def log_line_pattern(form, number, checkpoint):
     """One VELKOR.ERR line: form is "in Line" (ReportError) or "AT LINE" (EndSession)."""
     joint = " in Line" if form == "in Line" else " AT LINE "
@@ -61,7 +62,7 @@ def log_line_pattern(form, number, checkpoint):
 
 class Node:
     def __init__(self, door_sys=DOOR_SYS_52, drop_name="DOOR.SYS", config_drop=None,
-                 extra=None, configuration=True):
+                 extra=None, configuration=True, clock=None):
         self.door_dir = harness.make_door_dir(extra)
         self.node_dir = self.door_dir / "node1"
         self.node_dir.mkdir()
@@ -72,17 +73,16 @@ class Node:
             os.utime(self.drop_file, (1, 1))
         self.config = self.door_dir / "TAVOLI.CFG"
         if configuration:
-            harness.write_lines(self.config, [config_drop or str(self.drop_file), "Test BBS",
-                                              "Sy", "Op"])
+            self.write_config(config_drop or self.drop_file)
+        self.clock = clock or harness.FakeClock()
         self.started_minute = None
 
+    def write_config(self, drop_file, more_lines=()):
+        harness.write_lines(self.config, [str(drop_file), "Test BBS", "Sy", "Op"]
+                            + list(more_lines))
+
     def start(self, args=("/FD",), wrapper=(), **run_options):
-        """Starts the door; wrapper is a command put in front of it (faketime, a shell)."""
-        self.started_minute = minute_of_day()
-        if wrapper:
-            # A preloaded library (faketime's) comes before the sanitizer's runtime.
-            env = dict(sanitizer_options("verify_asan_link_order=0"), **run_options.get("env", {}))
-            run_options = dict(run_options, env=env)
+        """Starts the door; wrapper is a command put in front of it (a shell)."""
         binary = harness.BINARY
         if wrapper:
             args = list(wrapper[1:]) + [binary, self.config] + list(args)
@@ -91,9 +91,11 @@ class Node:
             args = [self.config] + list(args)
         saved, harness.BINARY = harness.BINARY, binary
         try:
-            return harness.run(args, self.door_dir, **run_options)
+            door = harness.run(args, self.door_dir, clock=self.clock, **run_options)
         finally:
             harness.BINARY = saved
+        self.started_minute = self.clock.minute_of_day()
+        return door
 
     def written_back(self):
         data = self.drop_file.read_bytes()
@@ -117,8 +119,8 @@ class Node:
 
     def minutes_left_range(self, entry_minutes, used_at_least=0):
         """The minutes left that the door may have written: the entry minutes less the minutes
-        that passed on the clock between the start and now."""
-        passed = (minute_of_day() - self.started_minute) % 1440
+        that passed on the door's clock between the start and now."""
+        passed = (self.clock.minute_of_day() - self.started_minute) % 1440
         return range(entry_minutes - passed - used_at_least, entry_minutes - used_at_least + 1)
 
     def log_lines(self):

@@ -13,9 +13,10 @@ log stays as it was: only a log-off writes it, and this game never logs the call
 A write-back that cannot be done (a file the BBS made read-only) is reported in VELKOR.ERR and
 leaves every file as it was.
 
-The clock shows in some fields (minutes left, minutes used, the time of the call). A run that
-crosses a minute boundary is repeated, so the door's minutes in the door are 0 and its clock
-minute is the test's; the expected values are computed from that minute by the door's rules.
+The clock shows in some fields (minutes left, minutes used, the time of the call). The door's
+clock starts at a whole minute (harness.FakeClock); a run that crosses into the next minute on
+it is repeated, so the door's minutes in the door are 0 and its clock minute is the start's; the
+expected values are computed from that minute by the door's rules.
 
 The text fixtures are those of the unit tests (tests/dropfile/fixtures/); the PCBoard files are
 built here from the same field tables as tests/dropfile/pcboard_*_test.cpp.
@@ -30,6 +31,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from remote_bbs import Node  # noqa: E402
 
 FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "dropfile" / "fixtures"
 TOP_TEN = "TAVOLIAN TRIVIA Top Ten Scores"
@@ -265,8 +267,10 @@ def expect_jane_and_sysop(files, clock):
 
 
 def gtuser_files(bbs):
-    """Logged on this minute, so that the minutes left do not depend on the time of day."""
-    line = "a JOHN DOE 12 2400,14400 ANSI 05-10-95 60 90 SY %s\r\n" % time.strftime("%H:%M")
+    """Logged on in the minute the door's clock starts, so that the minutes left do not depend
+    on the time of day."""
+    logon = harness.WHOLE_MINUTE[11:16]
+    line = "a JOHN DOE 12 2400,14400 ANSI 05-10-95 60 90 SY %s\r\n" % logon
     return {"node3/GTUSER.BBS": line.encode("cp437")}
 
 
@@ -335,18 +339,6 @@ def snapshot(directory):
             for path in sorted(directory.rglob("*")) if path.is_file()}
 
 
-def clock_now():
-    now = time.localtime()
-    return (now.tm_year, now.tm_yday, now.tm_hour, now.tm_min)
-
-
-def wait_for_a_fresh_minute():
-    """Starts late in a minute wait for the next one, so that few runs have to be repeated."""
-    second = time.localtime().tm_sec
-    if second >= 48:
-        time.sleep(60.5 - second)
-
-
 def play_short_session(test, door, case):
     caller = door.terminal
     caller.wait_for("Tavolian Trivia v1.9 - Compiled 02/07/94", row=2, timeout=20)
@@ -393,41 +385,38 @@ FAILED_WRITE_BACKS = [
 
 class DropFileFamilies(unittest.TestCase):
     def run_session(self, case, read_only=None):
-        """One session in a fresh door directory: the door directory and the files under bbs/
-        before and after it."""
-        door_dir = harness.make_door_dir()
-        bbs = door_dir / "bbs"
+        """One session in a fresh door directory: the door directory, the files under bbs/
+        before and after it, and whether the door's clock stayed in its first minute."""
+        node = Node(door_sys=None, configuration=False)
+        bbs = node.door_dir / "bbs"
         for name, contents in case.files(bbs).items():
             (bbs / name).parent.mkdir(parents=True, exist_ok=True)
             (bbs / name).write_bytes(contents)
         if read_only:
             (bbs / read_only).chmod(0o444)
         before = snapshot(bbs)
-        config = door_dir / "TAVOLI.CFG"
-        harness.write_lines(config, [str(bbs / case.drop_file), "Test BBS", "Sy", "Op"]
-                            + list(case.config_lines))
+        node.write_config(bbs / case.drop_file, case.config_lines)
 
         console = harness.Terminal(encoding="utf-8") if case.console else None
-        with harness.run([config, "/FD"], door_dir, console=console) as door:
+        with node.start(console=console) as door:
             if case.status_flag:
                 console.wait_until(lambda t: t.row(24)[73:74] == case.status_flag,
                                    "%r on the status line" % case.status_flag, timeout=20)
             self.assertEqual(play_short_session(self, door, case), 0, door.describe())
-        return door_dir, before, snapshot(bbs)
+        one_minute = node.clock.minute_of_day() == node.started_minute
+        return node.door_dir, before, snapshot(bbs), one_minute
 
     def test_every_family_is_read_played_and_written_back(self):
+        start = time.strptime(harness.WHOLE_MINUTE, "%Y-%m-%d %H:%M:%S")
+        clock = Clock(start.tm_hour * 60 + start.tm_min, time.strftime("%H:%M", start))
         for case in CASES:
             with self.subTest(case.name):
                 for _ in range(3):
-                    wait_for_a_fresh_minute()
-                    started = clock_now()
-                    door_dir, before, after = self.run_session(case)
-                    if clock_now() == started:
+                    door_dir, before, after, one_minute = self.run_session(case)
+                    if one_minute:
                         break
                 else:
                     self.fail("every run crossed a minute boundary")
-                now = time.localtime()
-                clock = Clock(now.tm_hour * 60 + now.tm_min, time.strftime("%H:%M", now))
                 expected = case.expected(before, clock)
                 self.assertFalse((door_dir / "VELKOR.ERR").exists())
                 self.assertEqual(sorted(after), sorted(expected), "the files under bbs/")
@@ -438,7 +427,7 @@ class DropFileFamilies(unittest.TestCase):
     def test_a_write_back_that_fails_is_reported_and_changes_no_file(self):
         for name, case, read_only, checkpoint in FAILED_WRITE_BACKS:
             with self.subTest(name):
-                door_dir, before, after = self.run_session(case, read_only)
+                door_dir, before, after, _ = self.run_session(case, read_only)
                 self.assertEqual(after, before)
                 self.assertEqual(os.stat(door_dir / "bbs" / read_only).st_mode & 0o777, 0o444)
                 log = (door_dir / "VELKOR.ERR").read_bytes().decode("cp437")

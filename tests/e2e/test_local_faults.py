@@ -12,8 +12,9 @@ import signal
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import remote_bbs  # noqa: E402
 
 DAMAGED_SCORES = b"TAVOLI.BLT\r\n 5 ,Someone\r\n"
 
@@ -23,12 +24,9 @@ def log_line(number, checkpoint):
                       % (number, checkpoint))
 
 
-def to_menu(screen):
-    screen.wait_for("Press (ENTER) to Continue", row=23)
-    screen.send("\r")
-    screen.wait_for("Press (ENTER) to Continue", row=23, timeout=15)
-    screen.send("\r")
-    screen.wait_for("Choose 1, 2, 3, H, or Q to Quit:", row=19)
+def run_local(door_dir, **options):
+    """A LOCAL session on the fake clock: the door's pauses five times as fast."""
+    return harness.run(["LOCAL"], door_dir, stdio="local", clock=harness.FakeClock(), **options)
 
 
 class LocalFaults(unittest.TestCase):
@@ -54,9 +52,9 @@ class LocalFaults(unittest.TestCase):
                 if "TAVOLI.BUL" not in files:
                     (door_dir / "TAVOLI.BUL").write_bytes(DAMAGED_SCORES + b"\r\n" * 9)
                 scores_before = (door_dir / "TAVOLI.BUL").read_bytes()
-                with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+                with run_local(door_dir) as door:
                     screen = door.terminal
-                    to_menu(screen)
+                    remote_bbs.to_menu(screen)
                     screen.send(choice)
                     if answer:
                         screen.wait_for("Choose A, B, C, D, or (Q)uit:", row=17)
@@ -73,7 +71,7 @@ class LocalFaults(unittest.TestCase):
     def test_a_missing_screen_file_is_reported_and_the_game_goes_on(self):
         door_dir = harness.make_door_dir()
         (door_dir / "MENU.DAT").unlink()
-        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+        with run_local(door_dir) as door:
             screen = door.terminal
             screen.wait_for("Press (ENTER) to Continue", row=23)
             screen.send("\r")
@@ -89,9 +87,9 @@ class LocalFaults(unittest.TestCase):
 
     def test_a_score_file_shorter_than_ten_bytes_is_replaced(self):
         door_dir = harness.make_door_dir({"TAVOLI.BUL": b"junk\r\n"})
-        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+        with run_local(door_dir) as door:
             screen = door.terminal
-            to_menu(screen)
+            remote_bbs.to_menu(screen)
             screen.send("q")
             screen.wait_for(" 1. NO NAME", timeout=15)
             screen.send("\r")
@@ -102,7 +100,7 @@ class LocalFaults(unittest.TestCase):
 
     def test_sigterm_ends_a_local_session_at_once(self):
         door_dir = harness.make_door_dir()
-        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+        with run_local(door_dir) as door:
             door.terminal.wait_for("Press (ENTER) to Continue", row=23)
             door.signal(signal.SIGTERM)
             self.assertEqual(door.wait(timeout=2), 0)
@@ -110,7 +108,7 @@ class LocalFaults(unittest.TestCase):
     def test_a_small_terminal_is_told_why(self):
         door_dir = harness.make_door_dir()
         terminal = harness.Terminal(encoding="utf-8", columns=60, rows=20)
-        with harness.run(["LOCAL"], door_dir, stdio="local", terminal=terminal) as door:
+        with run_local(door_dir, terminal=terminal) as door:
             self.assertNotEqual(door.wait(timeout=10), 0)
             self.assertIn("80", terminal.text())
             self.assertIn("25", terminal.text())

@@ -51,7 +51,7 @@ def expected_files(entries):
 class LocalGame(unittest.TestCase):
     def test_a_whole_session(self):
         door_dir = harness.make_door_dir()
-        with harness.run(["LOCAL"], door_dir, stdio="local") as door:
+        with harness.run(["LOCAL"], door_dir, stdio="local", clock=harness.FakeClock()) as door:
             screen = door.terminal
             self.assertEqual(screen.wait_for("Tavolian Trivia v1.9 - Compiled 02/07/94")[0], 2)
             screen.wait_for("Press (ENTER) to Continue", row=23)

@@ -4,16 +4,14 @@ The BBS writes a 52-line DOOR.SYS with LF line ends, starts `tavoli TAVOLI.CFG /
 caller's terminal on a pty (an emulator that answers the cursor-position request) and the
 sysop's console on another (TAVOLI_CONSOLE). The caller plays set 1 right through and quits;
 the exit code and the DOOR.SYS that comes back are checked line by line. Then, as a table of
-cases: a terminal without ANSI, colour refused and accepted, a hang-up in a question, SIGHUP
-and SIGTERM, the keyboard time-out and the time limit on a clock made to run 60 times as fast
-(faketime), a 32-line DOOR.SYS and one named in lower case.
+cases: a terminal without ANSI, colour refused and accepted, the keyboard time-out and the time
+limit (the door's clock moved on by minutes while the caller sits at a prompt), and a 32-line
+DOOR.SYS. (Hang-ups and the BBS's signals are in test_remote_hangups.py.)
 """
 
 import os
 import pathlib
 import re
-import shutil
-import signal
 import stat
 import sys
 import unittest
@@ -24,7 +22,11 @@ import remote_bbs  # noqa: E402
 from remote_bbs import MENU, PRESS_ENTER, QUESTION, Node  # noqa: E402
 
 DATA = harness.DATA
-FAST_CLOCK = (shutil.which("faketime") or "faketime", "-f", "+0 x60")
+
+
+def idle_node(**options):
+    """A node whose clock the test moves on (a clock that starts at the real time)."""
+    return Node(clock=harness.FakeClock(start=None), **options)
 
 
 def records(name):
@@ -94,14 +96,10 @@ class RemoteSession(unittest.TestCase):
             ("terminal without ANSI", self.no_ansi),
             ("colour refused", self.colour_refused),
             ("colour accepted", self.colour_accepted),
-            ("hang-up in a question", self.hang_up_in_a_question),
-            ("SIGHUP from the BBS", lambda: self.bbs_signal(signal.SIGHUP)),
-            ("SIGTERM from the BBS", lambda: self.bbs_signal(signal.SIGTERM)),
             ("keyboard time-out", self.keyboard_timeout),
             ("keyboard time-out at the menu", self.keyboard_timeout_at_the_menu),
             ("time limit", self.time_limit),
             ("32-line DOOR.SYS", self.short_door_sys),
-            ("door.sys in lower case", self.lower_case_door_sys),
         ]
         for name, case in cases:
             with self.subTest(name):
@@ -167,63 +165,44 @@ class RemoteSession(unittest.TestCase):
             self.assertEqual(door.wait(timeout=10), 0)
         self.assertEqual(node.written_back()[19], "NG", "the BBS's graphics line unchanged")
 
-    def hang_up_in_a_question(self):
-        node = Node()
-        files = sorted(p.name for p in node.door_dir.iterdir())
-        with node.start() as door:
-            caller = door.terminal
-            remote_bbs.to_menu(caller)
-            caller.send("2")
-            caller.wait_for(QUESTION, row=17, timeout=10)
-            remote_bbs.ends_within(self, door, door.hangup, "hang-up in a question")
-        remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
-        self.assertEqual(sorted(p.name for p in node.door_dir.iterdir()), files,
-                         "no score file: no score is entered")
-
-    def bbs_signal(self, signum):
-        node = Node()
-        with node.start() as door:
-            remote_bbs.to_menu(door.terminal)
-            remote_bbs.ends_within(self, door, lambda: door.signal(signum),
-                                   signal.Signals(signum).name)
-            self.assertFalse(door.terminal.find("Thank you for using"), "no goodbye")
-        remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
-
-    @unittest.skipUnless(shutil.which("faketime"), "faketime is not installed")
     def keyboard_timeout(self):
-        node = Node()
-        with node.start(wrapper=FAST_CLOCK) as door:
+        node = idle_node()
+        with node.start() as door:
             caller = door.terminal
             caller.wait_for(PRESS_ENTER, row=23, timeout=15)
-            # 300 seconds at 60 times the speed: five seconds.
-            caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=15)
+            node.clock.jump(301)
+            caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=10)
             self.assertIn(b"\a", caller.output[caller.output.rfind(b"Keyboard timeout"):])
             goodbye_seen(caller)
             self.assertEqual(door.wait(timeout=10), 0)
         # Five minutes passed on the door's clock, six when a minute began meanwhile.
         remote_bbs.check_written_back(self, node, [84, 85])
 
-    @unittest.skipUnless(shutil.which("faketime"), "faketime is not installed")
     def keyboard_timeout_at_the_menu(self):
-        node = Node()
-        with node.start(wrapper=FAST_CLOCK) as door:
+        node = idle_node()
+        with node.start() as door:
             caller = door.terminal
             remote_bbs.to_menu(caller)
             # The menu gives up after 160 seconds and asks again; the caller is let go at 300.
+            node.clock.jump(161)
             caller.wait_for("is an Invalid selection!", row=19, timeout=10)
+            caller.wait_until(lambda t: "Invalid" not in t.row(19), "the menu asking again")
+            self.assertTrue(door.alive(), door.describe())
+            node.clock.jump(140)
             caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=10)
             goodbye_seen(caller)
             self.assertEqual(door.wait(timeout=10), 0)
         # Five minutes of idleness and the way to the menu, a minute or two on this clock.
         remote_bbs.check_written_back(self, node, range(80, 86))
 
-    @unittest.skipUnless(shutil.which("faketime"), "faketime is not installed")
     def time_limit(self):
         lines = list(remote_bbs.DOOR_SYS_52)
         lines[remote_bbs.MINUTES_LINE - 1] = "2"
-        node = Node(door_sys=lines)
-        with node.start(wrapper=FAST_CLOCK) as door:
+        node = idle_node(door_sys=lines)
+        with node.start() as door:
             caller = door.terminal
+            # Expired at the next minute of the clock, at the latest once it is moved on.
+            node.clock.jump(60)
             caller.wait_for("Sorry, but your time has expired!", timeout=15)
             self.assertIn(b"\a", caller.output[caller.output.rfind(b"Sorry, but"):])
             goodbye_seen(caller)
@@ -240,14 +219,6 @@ class RemoteSession(unittest.TestCase):
             self.assertEqual(door.wait(timeout=10), 0)
         got = node.written_back()
         self.assertEqual(len(got), 32)
-        remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
-
-    def lower_case_door_sys(self):
-        node = Node(drop_name="door.sys")
-        with node.start() as door:
-            remote_bbs.to_menu(door.terminal)
-            remote_bbs.ends_within(self, door, door.hangup, "hang-up, door.sys")
-        self.assertEqual(sorted(p.name for p in node.node_dir.iterdir()), ["door.sys"])
         remote_bbs.check_written_back(self, node, node.minutes_left_range(90))
 
 

@@ -23,6 +23,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import remote_bbs  # noqa: E402
+from remote_bbs import MINUTES_LINE, Node  # noqa: E402
 
 KEYS = dict(harness.XTERM_KEYS, **{
     "UP": "\x1b[A", "UP (application mode)": "\x1bOA", "DOWN": "\x1b[B", "HOME": "\x1b[H",
@@ -32,15 +34,6 @@ TITLE = "Tavolian Trivia v1.9 - Compiled 02/07/94"
 PRESS_ENTER = "Press (ENTER) to Continue"
 OPENING = "The Realm of Tavolia presents"
 STATUS_TEXTS = [b"HOME=Help", b"Times On=", b"Sec(0)="]
-
-# Alice on node 1 with 60 minutes left, last on 01/02/24; 52 lines, written with LF alone.
-DOOR_SYS = [
-    "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "N", "ALICE CALLER", "Springfield",
-    "555-1234", "555-9876", "SECRET", "50", "3", "01/02/24", "3600", "60", "GR", "24", "N", "1",
-    "1", "12/31/99", "17", "Z", "0", "0", "0", "1000", "01/01/70", "", "", "Sysop", "", "23:00",
-    "Y", "Y", "N", "7", "0", "01/01/24", "10:00", "09:00", "50", "0", "0", "0", "", "0", "0",
-]
-DOOR_SYS_MINUTES_LINE = 19
 
 
 def field(data, offset, value):
@@ -76,29 +69,11 @@ def pcboard_files(door_dir):
     return node / "PCBOARD.SYS"
 
 
-def door_sys_files(door_dir):
-    node = door_dir / "node1"
-    node.mkdir()
-    drop_file = node / "DOOR.SYS"
-    harness.write_lines(drop_file, DOOR_SYS, line_end="\n")
-    os.utime(drop_file, (1, 1))  # dated in the past, so that the write-back shows
-    return drop_file
-
-
 def shell_script(door_dir, body):
     script = door_dir / "shell.sh"
     script.write_text("#!/bin/sh\n" + body)
     script.chmod(0o755)
     return str(script)
-
-
-def wait_for_a_fresh_minute(seconds_needed=20):
-    """Time keys and write-back show minutes left: a session that stays inside one clock minute
-    has 0 minutes in the door."""
-    second = time.localtime().tm_sec
-    if second > 60 - seconds_needed:
-        time.sleep(61 - second)
-
 
 
 @dataclasses.dataclass
@@ -139,19 +114,19 @@ class Session:
 # The cases: each drives a session that stands at the title's Press (ENTER).
 
 def time_keys(test, s):
-    test.assertEqual(s.status_minutes_left(), "60")
+    test.assertEqual(s.status_minutes_left(), "90")
     before = len(s.caller.output)
     for name in ["UP", "UP (application mode)", "DOWN"]:
         s.key(name)
-    s.console.wait_until(lambda c: s.status_minutes_left() == "65", "65 minutes left")
+    s.console.wait_until(lambda c: s.status_minutes_left() == "95", "95 minutes left")
     s.key("RIGHT")
-    s.console.wait_for("Sec(0)=51", row=25)
+    s.console.wait_for("Sec(0)=111", row=25)
     test.assertEqual(len(s.caller.output), before, "the caller received something")
     s.key("F8")
     test.assertEqual(s.door.wait(), 0, s.door.describe())
     lines = s.drop_file.read_bytes().split(b"\r\n")
-    test.assertEqual(lines[DOOR_SYS_MINUTES_LINE - 1], b"65")
-    test.assertEqual(lines[14], b"51", "security level")
+    test.assertEqual(lines[MINUTES_LINE - 1], b"95")
+    test.assertEqual(lines[14], b"111", "security level")
 
 
 def chat(test, s):
@@ -171,7 +146,7 @@ def chat(test, s):
         screen.wait_for("Sysop CHAT ended at ", row=7)
         screen.wait_for(PRESS_ENTER, row=23)
     s.assert_same_text_area(test)
-    test.assertEqual(s.status_minutes_left(), "60", "a chat inside one minute costs nothing")
+    test.assertEqual(s.status_minutes_left(), "90", "a chat inside one minute costs nothing")
 
     s.caller.send("\r")  # the chat's Press (ENTER): the interrupted prompt comes back
     for screen in (s.console, s.caller):
@@ -237,7 +212,7 @@ def back_to_the_bbs(test, s):
     s.caller.wait_for("Please wait while Test BBS reloads.")
     test.assertGreater(os.stat(s.drop_file).st_mtime, 1, "DOOR.SYS not written back")
     lines = s.drop_file.read_bytes().split(b"\r\n")
-    test.assertEqual(lines[DOOR_SYS_MINUTES_LINE - 1], b"60")
+    test.assertEqual(lines[MINUTES_LINE - 1], b"90")
 
 
 def alt_x_on_door_sys(test, s):
@@ -299,20 +274,22 @@ class Case:
     drive: object  # function(test, Session)
     pcboard: bool = False
     shell: str = ""  # the shell script's body, or a path
-    fresh_minute: bool = False
+    # The minutes left are checked: the door's clock runs at the real rate from a whole minute,
+    # so that the session stays inside one clock minute.
+    same_minute: bool = False
 
 
 CASES = [
     Case("cursor up twice, down once, right: 5 more minutes and a level, written back",
-         time_keys, fresh_minute=True),
-    Case("F10: a chat typed from both sides, ESC, the prompt again", chat, fresh_minute=True),
+         time_keys, same_minute=True),
+    Case("F10: a chat typed from both sides, ESC, the prompt again", chat, same_minute=True),
     Case("F5: a shell that runs one command and exits", shell,
          shell="echo the shell ran > marker\necho shell output on the console\n"
                "echo written to /dev/tty > /dev/tty\n"),
     Case("F5: a shell that cannot be started", shell_that_cannot_start, shell="/nonexistent"),
     Case("F3, F4 and F7 flip printer, page bell and alarm, written back", toggles),
     Case("F9 twice", display_toggle),
-    Case("F8: back to the BBS", back_to_the_bbs),
+    Case("F8: back to the BBS", back_to_the_bbs, same_minute=True),
     Case("ALT-X and ALT-N on a DOOR.SYS session do nothing", alt_x_on_door_sys),
     Case("ALT-N and ALT-X on a PCBoard session", alt_x_on_pcboard, pcboard=True),
     Case("keys the table does not name do nothing", unnamed_keys),
@@ -320,22 +297,26 @@ CASES = [
 
 
 class SysopConsole(unittest.TestCase):
-    def start(self, pcboard=False, shell="", console=True, env=None):
-        door_dir = harness.make_door_dir()
-        drop_file = pcboard_files(door_dir) if pcboard else door_sys_files(door_dir)
-        config = door_dir / "TAVOLI.CFG"
-        harness.write_lines(config, [str(drop_file), "Test BBS", "Sy", "Op"])
+    def start(self, pcboard=False, shell="", console=True, env=None, rate=harness.PAUSE_RATE,
+              term="xterm-256color", wait=True):
+        """A door with the DOOR.SYS of remote_bbs (Alice, 90 minutes, security level 110) or
+        Mary's PCBoard files, standing at the title's Press (ENTER)."""
+        node = Node(door_sys=None if pcboard else remote_bbs.DOOR_SYS_52,
+                    configuration=not pcboard, clock=harness.FakeClock(rate=rate))
+        if pcboard:
+            node.drop_file = pcboard_files(node.door_dir)
+            node.write_config(node.drop_file)
         env = dict(env or {})
         if shell:
-            env["SHELL"] = shell if shell.startswith("/") else shell_script(door_dir, shell)
+            env["SHELL"] = shell if shell.startswith("/") else shell_script(node.door_dir, shell)
         terminal = harness.Terminal(encoding="utf-8") if console else None
-        door = harness.run([config, "/FD"], door_dir, console=terminal, env=env,
-                           term="xterm-256color")
+        door = node.start(console=terminal, env=env, term=term)
         self.addCleanup(door.close)
-        door.terminal.wait_for(PRESS_ENTER, row=23, timeout=15)
-        if console:
-            terminal.wait_for("HOME=Help", row=25)
-        return Session(door, door.terminal, terminal, door_dir, drop_file)
+        if wait:
+            door.terminal.wait_for(PRESS_ENTER, row=23, timeout=15)
+            if console:
+                terminal.wait_for("HOME=Help", row=25)
+        return Session(door, door.terminal, terminal, node.door_dir, node.drop_file)
 
     def assert_no_status_rows(self, session):
         for text in STATUS_TEXTS:
@@ -344,23 +325,16 @@ class SysopConsole(unittest.TestCase):
     def test_the_sysop_keys(self):
         for case in CASES:
             with self.subTest(case.name):
-                if case.fresh_minute:
-                    wait_for_a_fresh_minute()
-                s = self.start(pcboard=case.pcboard, shell=case.shell)
+                s = self.start(pcboard=case.pcboard, shell=case.shell,
+                               rate=1 if case.same_minute else harness.PAUSE_RATE)
                 case.drive(self, s)
                 self.assert_no_status_rows(s)
                 s.door.close()
 
     def test_the_console_takes_its_own_terminal_type(self):
-        door_dir = harness.make_door_dir()
-        drop_file = door_sys_files(door_dir)
-        config = door_dir / "TAVOLI.CFG"
-        harness.write_lines(config, [str(drop_file), "Test BBS", "Sy", "Op"])
-        console = harness.Terminal(encoding="utf-8")
-        door = harness.run([config, "/FD"], door_dir, console=console, term="no-such-terminal",
-                           env={"TAVOLI_CONSOLE_TERM": "xterm-256color"})
-        self.addCleanup(door.close)
-        console.wait_for("HOME=Help", row=25, timeout=15)
+        s = self.start(term="no-such-terminal", env={"TAVOLI_CONSOLE_TERM": "xterm-256color"},
+                       wait=False)
+        s.console.wait_for("HOME=Help", row=25, timeout=15)
 
     def test_a_console_that_goes_away_leaves_the_caller_playing(self):
         s = self.start()

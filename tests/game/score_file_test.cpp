@@ -15,9 +15,7 @@ namespace {
 
 using score_test::CrLfLines;
 using score_test::DirectoryNames;
-using score_test::ReadBytes;
 using score_test::ScoreFileTest;
-using score_test::WriteBytes;
 
 const std::filesystem::path kFixtures = std::filesystem::path(TAVOLI_FIXTURES) / "game/fixtures";
 

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dropfile/session_record.h"
 #include "game/score_file.h"
 #include "platform/clock.h"
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 namespace score_test {
@@ -33,17 +32,6 @@ class SteppingClock : public platform::Clock {
  private:
   platform::LocalTime time_;
 };
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;

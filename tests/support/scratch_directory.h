@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/file_bytes.h"
 
 class ScratchDirectory {
  public:
@@ -20,12 +21,9 @@ class ScratchDirectory {
     std::filesystem::remove_all(path_);
   }
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    WriteBytes(path_ / name, bytes);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) const { return ReadBytes(path_ / name); }
   const std::filesystem::path& Path() const { return path_; }
 
  private:
