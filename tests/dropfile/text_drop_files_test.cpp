@@ -404,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, MissingDropFile,
                                            MissingFileCase{"GTUSER.BBS", ReadGtUser, 45},
                                            MissingFileCase{"SFDOORS.DAT", ReadSfDoors, 120},
                                            MissingFileCase{"TRIBBS.SYS", ReadTriBbs, 73},
-                                           MissingFileCase{"USERINFO.DAT", ReadUserInfo, 75}),
+                                           MissingFileCase{"USERINFO.DAT", ReadUserInfo, 75},
+                                           MissingFileCase{"DOOR32.SYS", ReadDoor32Sys, 32}),
                          [](const auto& info) { return Alphanumeric(info.param.name); });
 
 struct WriterCase {
