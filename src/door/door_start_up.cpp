@@ -110,7 +110,7 @@ void ReadDropFile() {
   if (kind == nullptr) {
     ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+                    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
     platform::Pause(3);
     EndProgram();
   }
@@ -133,6 +133,12 @@ void ReadCommandLine(bool& localSession) {
     }
   }
   if (options.find("/FD") != std::string::npos) session.useFossil = 1;
+  if (options.find("/RAW") != std::string::npos) session.telnetOff = 1;
+  if (options.find("/UTF8") != std::string::npos) {
+    session.characterSetOption = 1;
+  } else if (options.find("/CP437") != std::string::npos) {
+    session.characterSetOption = 2;
+  }
   session.commandLine = path;
   localSession = CommandLineLocalSession();
 }
@@ -209,6 +215,9 @@ void DoorStartUp() {
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
   session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
   if (session.localMode != 1) {
+    platform::SetCallerDescriptor(session.callerOnHandle == 1 ? session.callerHandle : -1);
+    platform::SetTelnetOnSockets(session.telnetOff == 0);
+    platform::SetCallerUtf8(session.characterSetOption == 1);
     OpenCallerPort();
     platform::ArmCarrierLoss();
   }

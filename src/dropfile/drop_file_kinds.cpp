@@ -14,6 +14,7 @@ constexpr DropFileKind kDropFileKinds[] = {
     {"USERINFO.DAT", false, 8, ReadUserInfoWithDoorSys, WriteUserInfo, false},
     {"GTUSER.BBS", false, 9, ReadGtUser, nullptr, true},
     {"TRIBBS.SYS", false, 10, ReadTriBbs, WriteTriBbs, false},
+    {"DOOR32.SYS", false, 11, ReadDoor32Sys, nullptr, false},
 };
 
 // The number that no family has: like GTUSER.BBS, it has nothing to write back.

@@ -1,4 +1,4 @@
-// The readers of the nine drop-file families and the write-back at the end of the session.
+// The readers of the ten drop-file families and the write-back at the end of the session.
 // Each reader takes dropFilePath and the configuration fields from Session() and fills it.
 #pragma once
 
@@ -16,6 +16,8 @@ void ReadUserInfo();
 void ReadUserInfoWithDoorSys();
 void ReadGtUser();
 void ReadTriBbs();
+// DOOR32.SYS; without "/FD" (useFossil) its comm type and handle choose the caller's line.
+void ReadDoor32Sys();
 
 // The writers of the line-oriented families: each rewrites dropFilePath whole from Session().
 void WriteDoorSys();
@@ -37,9 +39,11 @@ struct DropFileKind {
 };
 
 // The first family, in the order PCBOARD.SYS, USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF,
-// SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, whose name the path has; nullptr for none.
+// SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS, whose name the path has;
+// nullptr for none.
 const DropFileKind* DropFileKindOfPath(std::string_view path);
 
-// Runs the writer for dropFileType. GTUSER.BBS (9) and the unused kind 5 are not written back
-// and need nothing; returns false for any other kind without a writer (0 and unknown values).
+// Runs the writer for dropFileType. GTUSER.BBS (9), DOOR32.SYS (11) and the unused kind 5 are
+// not written back and need nothing; returns false for any other kind without a writer (0 and
+// unknown values).
 bool WriteDropFile();

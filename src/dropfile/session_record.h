@@ -97,6 +97,8 @@ struct SessionRecord {
   std::string sysopLastName;
   std::string sysopName;
   std::string dropBbsName;
+  std::string bbsSoftware;  // DOOR32.SYS: the BBS software and its version
+  int16_t commType = 0;     // DOOR32.SYS: 0 local, 1 serial, 2 telnet
   std::string dropSysopName;
   std::string dropSysopFirstName;
   std::string dropSysopLastName;
@@ -160,6 +162,11 @@ struct SessionRecord {
   std::vector<std::string> configurationLines;
   size_t nextConfigurationLine = 0;
   int16_t useFossil = 0;
+  // DOOR32.SYS: the caller is on the inherited descriptor callerHandle (1/0).
+  int16_t callerOnHandle = 0;
+  int32_t callerHandle = 0;
+  int16_t telnetOff = 0;           // 1/0: "/RAW"
+  int16_t characterSetOption = 0;  // "/UTF8" 1, "/CP437" 2; 0: the terminal is asked
   int16_t irqNumber = 0;
   int16_t fossilStatus = 0;
   int16_t exitOnCarrierLoss = 0;

@@ -101,7 +101,7 @@ void RequireDropFile(std::string_view path, int16_t checkpoint) {
 }
 
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim) {
+                                           size_t lineCount, LineTrim trim, size_t* linesInFile) {
   RequireDropFile(path, checkpoint);
   std::ifstream file(platform::ResolveDosPath(path), std::ios::binary);
   if (!file) Fault(kFileNotFound, checkpoint);
@@ -115,6 +115,7 @@ std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkp
   if (file.bad()) Fault(kDeviceIoError, checkpoint);
 
   std::vector<std::string> lines = platform::SplitLines(text);
+  if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(lineCount);
   if (trim == LineTrim::kBlanks) {
     for (std::string& line : lines) line = TrimBlanks(line);

@@ -140,10 +140,12 @@ enum class LineTrim { kBlanks, kNone };
 void RequireDropFile(std::string_view path, int16_t checkpoint);
 
 // The first lineCount lines of the drop file at path (required as above), any line end
-// accepted; lines the file does not have are empty. Only the first 64 KiB are read, far more
-// than any drop file holds, so that a file of garbage cannot exhaust memory.
+// accepted; lines the file does not have are empty, and linesInFile (when given) receives how
+// many it has. Only the first 64 KiB are read, far more than any drop file holds, so that a
+// file of garbage cannot exhaust memory.
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim);
+                                           size_t lineCount, LineTrim trim,
+                                           size_t* linesInFile = nullptr);
 
 void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::string>& lines,
                     SessionRecord& record);

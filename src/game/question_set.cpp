@@ -45,7 +45,7 @@ void PlayQuestionSet(std::string_view fileName) {
     }
     ClearScreen(0);
     std::string questionText = questions.ReadLine();
-    DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 0, -1, "", 0, 0);
+    DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 32, -1, "", 0, 0);
     PrintText(questionText, 15, 1, 0, 0, 9, 32, 0, 1, 0, 1);
     for (int16_t k = 1; k <= 4; ++k) {
       PrintText(questions.ReadLine(), 15, 0, 0, 0, static_cast<int16_t>(11 + k), 30, 1, 0, 0, 1);

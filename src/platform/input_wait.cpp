@@ -33,6 +33,17 @@ void WaitForInput(std::chrono::milliseconds tick) {
   if (onlyDeadKeyboard) CurrentClock().Sleep(tick);
 }
 
+void WaitForCaller(std::chrono::milliseconds tick) {
+  if (PortHasBufferedInput()) return;
+  int portFd = PortInputFd();
+  if (portFd < 0) {
+    CurrentClock().Sleep(tick);
+    return;
+  }
+  pollfd watched{portFd, POLLIN, 0};
+  poll(&watched, 1, static_cast<int>(tick.count()));
+}
+
 void Pause(int16_t seconds) {
   if (seconds <= 0) return;
   Display().Refresh();

@@ -10,6 +10,10 @@ namespace platform {
 
 void WaitForInput(std::chrono::milliseconds tick);
 
+// Waits up to tick for the caller's connection alone: returns when received bytes wait, or
+// earlier when a byte or a hang-up arrives. The local keyboard is not watched.
+void WaitForCaller(std::chrono::milliseconds tick);
+
 // Waits n x 18 ticks of 1/18.2 s, servicing nothing; a caller who hangs up while the
 // carrier-loss event is armed cuts it short.
 void Pause(int16_t seconds);

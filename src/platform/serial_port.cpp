@@ -1,12 +1,16 @@
 #include "platform/serial_port.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
 #include "platform/serial_device.h"
 #include "platform/stdio_connection.h"
+#include "platform/telnet_connection.h"
 #include "platform/terminal_modes.h"
+#include "platform/utf8_connection.h"
 
 namespace platform {
 namespace {
@@ -21,10 +25,23 @@ CarrierLossHandler carrierLossHandler = nullptr;
 bool carrierLossArmed = false;
 bool handlingCarrierLoss = false;
 
+int callerDescriptor = -1;
+bool telnetOnSockets = true;
+bool callerUtf8 = false;
+TelnetProtocol telnetSession;
+
 void CloseOpenConnection() {
   if (openConnection) openConnection->Close();
   openConnection = nullptr;
   ownedConnection.reset();
+}
+
+std::unique_ptr<Connection> CallerConnection(int inputFd, int outputFd) {
+  std::unique_ptr<Connection> caller = std::make_unique<StdioConnection>(inputFd, outputFd);
+  if (telnetOnSockets && IsTcpSocket(inputFd) && IsTcpSocket(outputFd)) {
+    caller = std::make_unique<TelnetConnection>(std::move(caller), telnetSession);
+  }
+  return caller;
 }
 
 }  // namespace
@@ -39,16 +56,19 @@ void PortOpen(int16_t port, int16_t& interruptLine, int16_t /*dataBits*/, int16_
     return;
   }
   if (fossil) {
-    if (!StdioConnection::Usable()) {
+    int inputFd = callerDescriptor >= 0 ? callerDescriptor : STDIN_FILENO;
+    int outputFd = callerDescriptor >= 0 ? callerDescriptor : STDOUT_FILENO;
+    if (!StdioConnection::Usable(inputFd, outputFd)) {
       interruptLine = 0;
       return;
     }
-    ownedConnection = std::make_unique<StdioConnection>();
+    ownedConnection = CallerConnection(inputFd, outputFd);
     interruptLine = kFossilAnswered;
   } else {
     ownedConnection = SerialDevice::Open(port, flowControl);
     if (!ownedConnection) Fault(kDeviceUnavailable, kStartUpCheckpoint);
   }
+  if (callerUtf8) ownedConnection = std::make_unique<Utf8Connection>(std::move(ownedConnection));
   openConnection = ownedConnection.get();
 }
 
@@ -119,6 +139,20 @@ int16_t CallerInputReady() {
 
 void RestorePortModes() { RestoreAllTerminalModes(); }
 
+void SetCallerDescriptor(int fd) { callerDescriptor = fd; }
+
+void SetTelnetOnSockets(bool on) { telnetOnSockets = on; }
+
+void SetCallerUtf8(bool utf8) {
+  bool wrap = utf8 && !callerUtf8 && ownedConnection && openConnection == ownedConnection.get();
+  callerUtf8 = utf8;
+  if (!wrap) return;
+  ownedConnection = std::make_unique<Utf8Connection>(std::move(ownedConnection));
+  openConnection = ownedConnection.get();
+}
+
+bool CallerUtf8() { return callerUtf8; }
+
 // A test connection that is replaced is only forgotten: it may already be gone.
 void SetConnection(Connection* connection) {
   if (openConnection != testConnection) CloseOpenConnection();
@@ -134,6 +168,10 @@ void ResetPortKit() {
   handlingCarrierLoss = false;
   ClearCarrierLoss();
   ForgetHangupSignal();
+  callerDescriptor = -1;
+  telnetOnSockets = true;
+  callerUtf8 = false;
+  telnetSession = TelnetProtocol();
 }
 
 }  // namespace platform

@@ -62,6 +62,17 @@ void InstallHangupHandlers();
 // Puts back the terminal modes that the kit changed (called on every way out).
 void RestorePortModes();
 
+// How the caller's connection is built at every PortOpen in FOSSIL mode, kept for the session.
+// The caller is on fd (an inherited socket the BBS handed over), or on standard input and
+// output for -1. On a TCP socket the kit speaks telnet unless telnet is off; the telnet
+// session (its negotiated options and the client's window size) outlives every re-open.
+void SetCallerDescriptor(int fd);
+void SetTelnetOnSockets(bool on);
+// The caller's terminal speaks UTF-8: what is sent goes out as UTF-8 and what arrives becomes
+// code page 437, from the connection open now on (test connections only keep the flag).
+void SetCallerUtf8(bool utf8);
+bool CallerUtf8();
+
 // A replaceable connection, for tests.
 class Connection {
  public:

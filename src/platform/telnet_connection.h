@@ -15,6 +15,8 @@ namespace platform {
 
 // True when fd is a TCP socket (IPv4 or IPv6): a caller there speaks telnet.
 bool IsTcpSocket(int fd);
+// True when fd is an open socket of any kind.
+bool IsOpenSocket(int fd);
 
 class TelnetConnection : public LayeredConnection {
  public:

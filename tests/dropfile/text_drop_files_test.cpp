@@ -404,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(TextDropFiles, MissingDropFile,
                                            MissingFileCase{"GTUSER.BBS", ReadGtUser, 45},
                                            MissingFileCase{"SFDOORS.DAT", ReadSfDoors, 120},
                                            MissingFileCase{"TRIBBS.SYS", ReadTriBbs, 73},
-                                           MissingFileCase{"USERINFO.DAT", ReadUserInfo, 75}),
+                                           MissingFileCase{"USERINFO.DAT", ReadUserInfo, 75},
+                                           MissingFileCase{"DOOR32.SYS", ReadDoor32Sys, 32}),
                          [](const auto& info) { return Alphanumeric(info.param.name); });
 
 struct WriterCase {
@@ -548,12 +549,11 @@ TEST_P(WriteDropFileDispatch, WritesNothingForKindsWithoutAWriter) {
   EXPECT_TRUE(fs::is_empty(directory));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextDropFiles, WriteDropFileDispatch,
-                         ::testing::Values(std::pair<int16_t, bool>{0, false},
-                                           std::pair<int16_t, bool>{5, true},
-                                           std::pair<int16_t, bool>{9, true},
-                                           std::pair<int16_t, bool>{11, false},
-                                           std::pair<int16_t, bool>{-1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    TextDropFiles, WriteDropFileDispatch,
+    ::testing::Values(std::pair<int16_t, bool>{0, false}, std::pair<int16_t, bool>{5, true},
+                      std::pair<int16_t, bool>{9, true}, std::pair<int16_t, bool>{11, true},
+                      std::pair<int16_t, bool>{12, false}, std::pair<int16_t, bool>{-1, false}));
 
 // Given 5 minutes by the sysop and in the door for 10: the minutes of this moment go back.
 TEST_F(TextDropFileTest, WriteDropFileWritesTheMinutesLeftNow) {

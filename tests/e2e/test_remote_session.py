@@ -60,7 +60,8 @@ class RemoteSession(unittest.TestCase):
             caller = door.terminal
             caller.wait_for_output(b"\x1b[6n")
             self.assertEqual(caller.wait_for("Tavolian Trivia v1.9 - Compiled 02/07/94")[0], 2)
-            self.assertEqual(caller.cursor_requests, 1, "answered at the first request")
+            # The ANSI probe, answered at once, then the question of the character set.
+            self.assertEqual(caller.cursor_requests, 2, "answered at the first request")
             remote_bbs.to_menu(caller)
             console.wait_for(MENU, row=19)
             self.assertIn("ALICE CALLER", console.row(24), "the status line of the caller")
