@@ -268,7 +268,7 @@ TEST_F(DoorStartUpTest, AnUnknownDropFileIsAConfigurationErrorOnTheLocalScreen) 
     EXPECT_EQ(LocalRow(2),
               "Configuration error!  You must specify the path to one of the following:");
     EXPECT_EQ(LocalRow(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-    EXPECT_EQ(LocalRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
+    EXPECT_EQ(LocalRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "VELKOR.ERR"));
   }
   EXPECT_EQ(caller.Sent(), "") << "nothing reaches the caller";

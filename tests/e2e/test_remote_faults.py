@@ -52,14 +52,14 @@ class BadSetUp(unittest.TestCase):
     def test_an_unknown_drop_file_name(self):
         node = Node(config_drop="C:\\BBS\\NODE1\\CHAIN.TXT")
         door, console = self.run_door(node)
-        console.wait_for("GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS", timeout=10)
+        console.wait_for("GTUSER.BBS or TRIBBS.SYS", timeout=10)
         row, column = console.find("Configuration error!  You must specify the path to one "
                                    "of the following:")
         self.assertEqual(column, 1)
         self.assertEqual(console.row(row + 1),
                          "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,")
         self.assertEqual(console.row(row + 2),
-                         "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS")
+                         "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS")
         self.ends_quietly(door)
         self.assertEqual(node.log_lines(), [])
         self.assertFalse(node.was_written_back())
