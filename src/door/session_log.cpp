@@ -1,6 +1,7 @@
 #include "door/session_log.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "door/session_end.h"
 #include "dropfile/drop_files.h"
@@ -83,7 +84,7 @@ void NoteFaultDetail(std::string_view detail) { FaultDetail() = detail; }
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
   std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
                      " at place " + std::to_string(checkpoint);
-  if (!FaultDetail().empty()) return text + ": " + FaultDetail();
+  if (!FaultDetail().empty()) return text + ": " + std::exchange(FaultDetail(), {});
   const std::string& file = platform::LastFileLookedFor();
   return file.empty() ? text : text + ", file " + file;
 }

@@ -27,7 +27,8 @@ void LogFailure(std::string_view message);
 // "the configuration file TAVOLI.CFG is empty"); without it the line names the last file the
 // door looked for.
 void NoteFaultDetail(std::string_view detail);
-// The words of the fault's log line: number, text, place and what it was about.
+// The words of the fault's log line: number, text, place and what it was about (the detail
+// noted is used up).
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint);
 
 // How the session ends (quit, time limit, keyboard time-out, hang-up, sysop, fault, ...): the
