@@ -142,6 +142,7 @@ void OpenConfigurationFile(const std::string& path) {
   }
   if (IsBinary(*contents)) {
     ShowLocalError("The configuration file is not a text file!");
+    NoteSessionEnd("configuration error");
     LogFailure("configuration error: " + path + " is not a text file");
     platform::Pause(3);
     throw ProgramExit{ExitCode()};

@@ -86,6 +86,7 @@ void ReadConfigurationFile() {
   if (!dropFilePath) {
     std::string message = "Configuration error in " + session.commandLine + ": " + error + ".";
     ShowLocalLines({"Configuration error!  Line 1 of " + session.commandLine + ":", error + "."});
+    NoteSessionEnd("configuration error");
     LogFailure(message);
     platform::Pause(3);
     EndProgram();
@@ -116,6 +117,7 @@ void ReadDropFile() {
     ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+    NoteSessionEnd("configuration error");
     LogFailure("Configuration error in " + Session().commandLine + ": the drop file " +
                Session().dropFilePath + " is of no kind the door knows");
     platform::Pause(3);
@@ -199,6 +201,7 @@ void DoorStartUp() {
     session.commandLine = platform::TrimBlanks(session.commandLine);
     if (session.commandLine.empty()) {
       ShowLocalError("No Configuration file has been specified!");
+      NoteSessionEnd("configuration error");
       LogFailure("no configuration file has been specified");
       platform::Pause(3);
       EndProgram();

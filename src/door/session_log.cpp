@@ -39,7 +39,7 @@ std::string DropFileText() {
   const SessionRecord& session = Session();
   const DropFileKind* kind = DropFileKindOfPath(session.dropFilePath);
   if (kind == nullptr) return "none";
-  return std::string(kind->name) + " " + session.dropFilePath;
+  return std::string(kind->name) + " " + platform::ResolveDosPath(session.dropFilePath);
 }
 
 }  // namespace
