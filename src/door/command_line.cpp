@@ -1,17 +1,108 @@
 #include "door/command_line.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
+#include "door/session_end.h"
+#include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
+#include "platform/input_wait.h"
 #include "platform/run_time_fault.h"
+#include "screen/screen_primitives.h"
 
 namespace {
 
 constexpr int16_t kConfigurationCheckpoint = 10;
+constexpr size_t kConfigurationLines = 4;
+
+// Control characters have no place in a text file, but for tab, the line ends, ESC (colours
+// in a board's name) and the DOS end-of-file mark.
+bool IsBinary(std::string_view contents) {
+  return std::any_of(contents.begin(), contents.end(), [](char c) {
+    constexpr std::string_view kAllowed = "\t\r\n\x1b\x1a";
+    return static_cast<unsigned char>(c) < 0x20 && kAllowed.find(c) == std::string_view::npos;
+  });
+}
+
+std::string LineCountText(size_t count) {
+  if (count == 0) return "is empty";
+  return "has only " + std::to_string(count) + (count == 1 ? " line" : " lines");
+}
 
 }  // namespace
+
+std::string UsageText() {
+  return "Usage: tavoli CONFIG-FILE [/FD] [/RAW] [/UTF8 | /CP437]\n"
+         "       tavoli LOCAL\n"
+         "       tavoli --help | -h | /?\n"
+         "       tavoli --version\n"
+         "\n"
+         "Tavolian Trivia, a BBS door: a multiple-choice trivia game with a top-ten table.\n"
+         "Run it in the door's directory, where its data files are.\n"
+         "\n"
+         "  CONFIG-FILE  the configuration file: line 1 the drop file (every %NAME% is the\n"
+         "               environment variable NAME), line 2 the BBS's name, lines 3 and 4\n"
+         "               the sysop's first and last name\n"
+         "  /FD          the caller is on standard input and output (pty, pipe or socket)\n"
+         "  /RAW         the caller's socket is plain TCP: no telnet negotiation\n"
+         "  /UTF8        the caller's terminal speaks UTF-8\n"
+         "  /CP437       the caller's terminal speaks code page 437\n"
+         "  LOCAL        a session for the sysop at this terminal, without a BBS\n"
+         "\n"
+         "Without /FD the connection comes from the drop file: a DOOR32.SYS socket, or the\n"
+         "serial line of its port. The words after CONFIG-FILE may come in any order and case.\n"
+         "See tavoli(6).\n";
+}
+
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(UsageText().c_str(), stderr);
+    return 2;
+  }
+  std::string_view first = argv[1];
+  if (first == "--help" || first == "-h" || first == "/?") {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("Tavolian Trivia %s\n", TAVOLI_VERSION);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ExpandPlaceholders(
+    std::string_view text, const std::function<const char*(const std::string&)>& lookup,
+    std::string& error) {
+  std::string expanded;
+  for (size_t at = 0; at < text.size();) {
+    size_t open = text.find('%', at);
+    if (open == std::string_view::npos) {
+      expanded.append(text.substr(at));
+      break;
+    }
+    expanded.append(text.substr(at, open - at));
+    size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      error = "the placeholder " + std::string(text.substr(open)) + " has no closing %";
+      return std::nullopt;
+    }
+    std::string name(text.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : lookup(name);
+    if (value == nullptr) {
+      error = name.empty()
+                  ? "%% names no environment variable"
+                  : "%" + name + "% names the environment variable " + name + ", which is not set";
+      return std::nullopt;
+    }
+    expanded += value;
+    at = close + 1;
+  }
+  return expanded;
+}
 
 void SetProgramArguments(int argc, char** argv) {
   std::string& commandLine = Session().programArguments;
@@ -45,10 +136,25 @@ bool CommandLineLocalSession() {
 void OpenConfigurationFile(const std::string& path) {
   SessionRecord& session = Session();
   std::optional<std::string> contents = platform::ReadWholeFile(path);
-  if (!contents) Fault(kFileNotFound, kConfigurationCheckpoint);
+  if (!contents) {
+    NoteFaultDetail("the configuration file " + path + " is missing or cannot be read");
+    Fault(kFileNotFound, kConfigurationCheckpoint);
+  }
+  if (IsBinary(*contents)) {
+    ShowLocalError("The configuration file is not a text file!");
+    NoteSessionEnd("configuration error");
+    LogFailure("configuration error: " + path + " is not a text file");
+    platform::Pause(3);
+    throw ProgramExit{ExitCode()};
+  }
   session.configurationLines = platform::SplitLines(*contents);
   session.nextConfigurationLine = 0;
-  if (session.configurationLines.size() < 4) Fault(kInputPastEnd, kConfigurationCheckpoint);
+  if (session.configurationLines.size() < kConfigurationLines) {
+    NoteFaultDetail("the configuration file " + path + " " +
+                    LineCountText(session.configurationLines.size()) +
+                    "; it needs 4: the drop file, the BBS's name, the sysop's first and last name");
+    Fault(kInputPastEnd, kConfigurationCheckpoint);
+  }
 }
 
 bool ConfigurationAtEnd() {

@@ -2,7 +2,16 @@
 // until the game closes the file. Both live in the session record.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+
+// Answers the command lines that ask for no session: --help, -h and /? print the usage text
+// (exit code 0), --version the version (0), and no arguments at all the usage text on standard
+// error (2). Nothing for a command line that asks for a session.
+std::optional<int> AnswerInformationRequest(int argc, char** argv);
+std::string UsageText();
 
 // The program's arguments joined by single blanks, as the door sees its command line.
 void SetProgramArguments(int argc, char** argv);
@@ -13,6 +22,12 @@ std::string CommandLineOptions();
 // True when the command line asks for a command-line local session: "LOCAL", in any case, as
 // the configuration path or among the words after it (a path such as /usr/local/... is none).
 bool CommandLineLocalSession();
+
+// Replaces every %NAME% in text by the value that lookup gives for NAME (nullptr: not set).
+// Nothing, with the reason in error, for a name that is not set or a % without its closing %.
+std::optional<std::string> ExpandPlaceholders(
+    std::string_view text, const std::function<const char*(const std::string&)>& lookup,
+    std::string& error);
 
 // Reads the configuration file at path; a missing file faults with 53, one of fewer than four
 // lines with 62, both at checkpoint 10.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "door/command_line.h"
 #include "door/session_end.h"
+#include "door/session_log.h"
 #include "door/supervision.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
@@ -77,15 +79,19 @@ void ReadConfigurationFile() {
   SessionRecord& session = Session();
   OpenConfigurationFile(session.commandLine);
 
-  std::string dropFilePath = platform::UpperCase(platform::TrimBlanks(ReadConfigurationLine()));
-  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
-    std::string placeholder = "%" + std::string(name) + "%";
-    size_t at = dropFilePath.find(placeholder);
-    if (at != std::string::npos) {
-      dropFilePath.replace(at, placeholder.size(), EnvironmentValue(name));
-    }
+  std::string error;
+  std::optional<std::string> dropFilePath = ExpandPlaceholders(
+      platform::UpperCase(platform::TrimBlanks(ReadConfigurationLine())),
+      [](const std::string& name) { return std::getenv(name.c_str()); }, error);
+  if (!dropFilePath) {
+    std::string message = "Configuration error in " + session.commandLine + ": " + error + ".";
+    ShowLocalLines({"Configuration error!  Line 1 of " + session.commandLine + ":", error + "."});
+    NoteSessionEnd("configuration error");
+    LogFailure(message);
+    platform::Pause(3);
+    EndProgram();
   }
-  session.dropFilePath = dropFilePath;
+  session.dropFilePath = *dropFilePath;
   session.bbsName = platform::TrimBlanks(ReadConfigurationLine());
   session.sysopFirstName = platform::TrimBlanks(ReadConfigurationLine());
   session.sysopLastName = platform::TrimBlanks(ReadConfigurationLine());
@@ -111,6 +117,9 @@ void ReadDropFile() {
     ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                     "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
+    NoteSessionEnd("configuration error");
+    LogFailure("Configuration error in " + Session().commandLine + ": the drop file " +
+               Session().dropFilePath + " is of no kind the door knows");
     platform::Pause(3);
     EndProgram();
   }
@@ -198,6 +207,8 @@ void DoorStartUp() {
     session.commandLine = platform::TrimBlanks(session.commandLine);
     if (session.commandLine.empty()) {
       ShowLocalError("No Configuration file has been specified!");
+      NoteSessionEnd("configuration error");
+      LogFailure("no configuration file has been specified");
       platform::Pause(3);
       EndProgram();
     }
@@ -221,4 +232,5 @@ void DoorStartUp() {
     OpenCallerPort();
     platform::ArmCarrierLoss();
   }
+  LogSessionStart();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "door/command_line.h"
+#include "door/session_log.h"
 #include "platform/dos_text.h"
 #include "platform/local_display.h"
 
@@ -16,9 +17,11 @@ constexpr const char* kConsoleTypeVariable = "TAVOLI_CONSOLE_TERM";
 // Tells the sysop why the console named by the setting is not used: on standard error, unless
 // standard error is the caller's connection, where it would land on the caller's screen.
 void ReportConsoleProblem(const std::string& console, const std::string& reason) {
+  std::string message = std::string(kConsoleVariable) + "=" + console +
+                        " is not used as the sysop's console: " + reason;
+  LogEvent("error", message);
   if (platform::StandardErrorIsCaller()) return;
-  std::fprintf(stderr, "%s=%s is not used as the sysop's console: %s\n", kConsoleVariable,
-               console.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void OpenNamedConsole(const std::string& console) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/command_line.h"
+#include "door/session_log.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
@@ -29,7 +30,7 @@ int Indent(std::string_view upperText) {
   return static_cast<int>(std::nearbyint((80.0 - static_cast<double>(length)) / 2.0));
 }
 
-void AppendLogLine(const std::string& line) { platform::AppendToFile(kErrorLog, line + "\r\n"); }
+void AppendLogLine(const std::string& line) { AppendToLog(kErrorLog, line, "\r\n"); }
 
 std::string LogStamp() {
   return " ON " + platform::ClockDateText() + " AT " + platform::ClockTimeText();
@@ -126,6 +127,7 @@ void EndSession(std::string_view goodbye) {
     if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
+      LogFailure("nothing was written back: no drop file was read");
       platform::Pause(4);
     }
   }
@@ -142,6 +144,8 @@ void EndSession(std::string_view goodbye) {
 }
 
 void ReportError(int16_t errorNumber, int16_t checkpoint) {
+  NoteSessionEnd("fault");
+  std::string description = FaultDescription(errorNumber, ErrorText(errorNumber), checkpoint);
   ShowLocalError("");
   platform::Screen().SetAttribute(0x8C);  // blinking light red
   WriteLocal(20, 20, ErrorText(errorNumber));
@@ -154,5 +158,6 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
   }
   AppendLogLine("Velkor: ERROR # " + NumberStyle(errorNumber) + " in Line" +
                 NumberStyle(checkpoint) + LogStamp());
+  LogFailure(description);
   throw ProgramExit{0};
 }

@@ -8,6 +8,7 @@
 
 #include "door/door_start_up.h"
 #include "door/get_input.h"
+#include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
@@ -68,6 +69,7 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
   if (FileExists(name) == 0) {
     NewLine(1);
     PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    LogFailure("the screen file " + name + " is missing");
     platform::Pause(2);
     return;
   }

@@ -1,6 +1,7 @@
 #include "door/supervision.h"
 
 #include "door/session_end.h"
+#include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_text.h"
@@ -42,6 +43,8 @@ void OpenCallerPort() {
     if (session.fossilStatus != platform::kFossilAnswered) {
       ClearScreen(0);
       PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      NoteSessionEnd("no connection");
+      LogFailure("the caller's connection on standard input and output cannot be used");
       platform::Pause(5);
       EndSession("Y");
     }
@@ -63,11 +66,13 @@ void CheckTime(int32_t& lastKeyTime) {
                   std::to_string((timeout % 60) * 100 / 60) + " minutes . . .",
               12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     platform::Pause(3);
+    NoteSessionEnd("keyboard time-out");
     EndSession("Y");
   }
   if (session.minutesLeft < 2) {
     NewLine(1);
     PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    NoteSessionEnd("time limit");
     EndSession("Y");
   }
   platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
@@ -91,5 +96,6 @@ void HandleCarrierLoss() {
     platform::Screen().SetAttribute(0x0B);
     WriteLocal(0, 0, " Loading " + session.bbsName + "\r\n");
   }
+  NoteSessionEnd("hang-up");
   EndSession("N");
 }

@@ -4,6 +4,7 @@
 
 #include "door/get_input.h"
 #include "door/session_end.h"
+#include "door/session_log.h"
 #include "door/show_file.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
@@ -271,6 +272,7 @@ SysopKeyResult HandleSysopKey() {
       ShowToggle(session.callerAlarm);
       break;
     case kF8:
+      NoteSessionEnd("sysop");
       EndSession("Y");
     case kF9:
       ToggleDisplay();

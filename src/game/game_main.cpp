@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "door/command_line.h"
@@ -10,6 +11,7 @@
 #include "door/get_input.h"
 #include "door/local_console.h"
 #include "door/session_end.h"
+#include "door/session_log.h"
 #include "door/show_file.h"
 #include "door/terminal_detection.h"
 #include "dropfile/session_record.h"
@@ -37,6 +39,7 @@ void ExitToBbs() {
 }
 
 void QuitGame() {
+  NoteSessionEnd("quit");
   ShowFile("Q.DAT", 0);
   platform::Pause(1);
   ClearScreen(0);
@@ -85,6 +88,7 @@ void RequireAnsiAndColour() {
     PrintText("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 1);
     PrintText("Returning you to the Quorvath BBS", 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
     platform::Pause(3);
+    NoteSessionEnd("no ANSI");
     EndSession("Y");
   }
   session.savedGraphicsMode = session.graphicsMode;
@@ -94,7 +98,10 @@ void RequireAnsiAndColour() {
     PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0, 1,
               0, 1);
     GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-    if (platform::UpperCase(session.inputText) == "N") EndSession("Y");
+    if (platform::UpperCase(session.inputText) == "N") {
+      NoteSessionEnd("colour refused");
+      EndSession("Y");
+    }
     session.graphicsMode = -1;
   }
 }
@@ -103,6 +110,7 @@ void RequireAnsiAndColour() {
   DoorStartUp();
   CloseConfigurationFile();
   DetectTerminal();
+  LogTerminal();
   ClearScreen(0);
   PrintText(kTitleLine, 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
   PressEnter();
@@ -116,6 +124,7 @@ void RequireAnsiAndColour() {
 }  // namespace
 
 int GameMain(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   SessionRecord& session = Session();
   session.programTitle = "TAVOLIAN TRIVIA";
   session.programShortName = "TAVOLI";
@@ -142,6 +151,7 @@ int GameMain(int argc, char** argv) {
   } catch (const ProgramExit& end) {
     exitCode = end.exitCode;
   }
+  LogSessionEnd(exitCode);
   platform::Display().Refresh();
   platform::CloseLocalDisplay();
   platform::RestorePortModes();

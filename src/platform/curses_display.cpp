@@ -107,6 +107,13 @@ std::unique_ptr<CursesDisplay> CursesDisplay::Open(int inputFd, int outputFd, st
     error = "The local screen needs a terminal.";
     return nullptr;
   }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) {
+    error = std::string("The local screen cannot show the game on ") +
+            (type == nullptr || *type == '\0' ? "a terminal without TERM" : "TERM=dumb") +
+            ": set TERM to the terminal's type, for example xterm-256color.";
+    return nullptr;
+  }
   ChooseLocale();
   FILE* input = OpenCopy(inputFd, "r");
   FILE* output = OpenCopy(outputFd, "w");
@@ -118,9 +125,15 @@ std::unique_ptr<CursesDisplay> CursesDisplay::Open(int inputFd, int outputFd, st
   use_tioctl(TRUE);  // the terminal's own size wins over LINES and COLUMNS
   SCREEN* screen = newterm(nullptr, output, input);
   if (screen == nullptr) {
-    const char* type = std::getenv("TERM");
-    error = std::string("The local screen cannot use the terminal type \"") +
-            (type != nullptr ? type : "") + "\".";
+    error = std::string("The local screen cannot use the terminal type \"") + type + "\".";
+    CloseFiles(input, output);
+    return nullptr;
+  }
+  const char* cursorAddress = tigetstr("cup");
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    error = std::string("The local screen cannot show the game on TERM=") + type +
+            ": its terminal description has no cursor addressing.";
+    EndCurses(screen);
     CloseFiles(input, output);
     return nullptr;
   }
@@ -273,6 +286,24 @@ std::string CursesDisplay::ReadKey() {
     return {};
   }
   FollowTerminalSize();
+  TakeTypedKeys();
+  std::string key = decoder_.NextKey(std::chrono::steady_clock::now());
+  // ESC alone is told from the start of a key's sequence by the pause after it. That pause is
+  // waited out here, a few milliseconds, so that the ESC key is taken at once and not at the
+  // next turn of the caller's input loop.
+  if (auto due = decoder_.HeldUntil(); key.empty() && due) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    pollfd keyboard{fileno(input_), POLLIN, 0};
+    if (left.count() > 0) poll(&keyboard, 1, static_cast<int>(left.count()));
+    TakeTypedKeys();
+    key = decoder_.NextKey(std::chrono::steady_clock::now());
+  }
+  if (repaintAll_) Refresh();
+  return key;
+}
+
+void CursesDisplay::TakeTypedKeys() {
   wint_t character = 0;
   for (int result; (result = wget_wch(stdscr, &character)) != ERR;) {
     if (result != KEY_CODE_YES) {
@@ -283,8 +314,6 @@ std::string CursesDisplay::ReadKey() {
       decoder_.FeedKeyCode(static_cast<int>(character));
     }
   }
-  if (repaintAll_) Refresh();
-  return decoder_.NextKey(std::chrono::steady_clock::now());
 }
 
 int CursesDisplay::KeyboardFd() const { return Attached() ? fileno(input_) : -1; }

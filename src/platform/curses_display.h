@@ -38,6 +38,7 @@ class CursesDisplay final : public LocalDisplay {
   void Paint();
   void ShowTooSmall();
   void FollowTerminalSize();
+  void TakeTypedKeys();
   bool TerminalGone() const;
   void Detach();
 

@@ -52,9 +52,17 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string& LastPath() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 
+const std::string& LastFileLookedFor() { return LastPath(); }
+
 std::string ResolveDosPath(std::string_view dosPath) {
+  LastPath() = dosPath;
   std::string path(dosPath);
   for (char& c : path) {
     if (c == '\\') c = '/';

@@ -15,6 +15,9 @@ namespace platform {
 // exist each component is matched without regard to case. A component that matches nothing is
 // kept as written (the caller may be about to create it).
 std::string ResolveDosPath(std::string_view dosPath);
+// The path last given to ResolveDosPath, which every file service uses: the file a run-time
+// fault of the file services is about.
+const std::string& LastFileLookedFor();
 
 // True when a regular file of that name can be opened for reading.
 bool DosFileExists(std::string_view dosPath);

@@ -162,6 +162,11 @@ std::string KeyDecoder::NextKey(TimePoint now) {
   return key;
 }
 
+std::optional<KeyDecoder::TimePoint> KeyDecoder::HeldUntil() const {
+  if (state_ == State::kIdle) return std::nullopt;
+  return pendingSince_ + kEscapeDelay;
+}
+
 void KeyDecoder::Reset() {
   state_ = State::kIdle;
   keys_.clear();

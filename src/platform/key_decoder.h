@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -24,6 +25,8 @@ class KeyDecoder {
   void FeedKeyCode(int keyCode);
   // The next PC key, or empty. A lone ESC comes out once kEscapeDelay has passed.
   std::string NextKey(TimePoint now);
+  // While the start of a sequence is held: when it will count as keys of its own.
+  std::optional<TimePoint> HeldUntil() const;
   void Reset();
 
  private:

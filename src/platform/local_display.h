@@ -13,8 +13,9 @@ class LocalDisplay {
   virtual ~LocalDisplay() = default;
   // Sends what changed on Screen() since the last refresh.
   virtual void Refresh() = 0;
-  // The next key without waiting: empty, one character (ENTER 13, backspace 8, ESC 27), or a
-  // zero byte followed by the PC scan code for function, cursor, HOME, PgUp/PgDn, Ins/Del and
+  // The next key without waiting (but for the few milliseconds after an ESC that tell the ESC
+  // key from the start of a key's sequence): empty, one character (ENTER 13, backspace 8, ESC 27),
+  // or a zero byte followed by the PC scan code for function, cursor, HOME, PgUp/PgDn, Ins/Del and
   // ALT keys.
   virtual std::string ReadKey() = 0;
   // A descriptor that becomes readable when a key waits, or -1.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/session_end.h"
+#include "door/session_log.h"
 #include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "support/door_fixture.h"
@@ -173,8 +175,8 @@ TEST_F(DoorStartUpTest, LocalInAnyCaseIsACommandLineLocalSession) {
   EXPECT_EQ(caller.Sent(), "");
 }
 
-TEST_F(DoorStartUpTest, PlaceholdersAreReplacedOnceEach) {
-  EnvironmentVariable drive("PCBDRIVE", std::nullopt);
+TEST_F(DoorStartUpTest, EveryPlaceholderIsReplaced) {
+  EnvironmentVariable drive("PCBDRIVE", "");
   EnvironmentVariable dir("PCBDIR", "/srv/Bbs");
   EnvironmentVariable node("PCBNODE", "7");
   EnvironmentVariable wildcat("WCNODEID", "2");
@@ -182,9 +184,77 @@ TEST_F(DoorStartUpTest, PlaceholdersAreReplacedOnceEach) {
   std::optional<RunTimeFault> fault = FaultOf({"TAVOLI.CFG", "/FD"});
   ASSERT_TRUE(fault) << "the file does not exist";
   EXPECT_EQ(fault->checkpoint, 30);
-  EXPECT_EQ(Session().dropFilePath, "/srv/Bbs\\NODE7\\%PCBNODE%2DOOR.SYS");
+  EXPECT_EQ(Session().dropFilePath, "/srv/Bbs\\NODE7\\72DOOR.SYS");
   EXPECT_EQ(Session().bbsName, "Test BBS");
   EXPECT_EQ(Session().sysopName, "Sy Op");
+}
+
+// A configuration mistake is shown on the local screen and logged; nothing reaches the caller.
+TEST_F(DoorStartUpTest, ABadPlaceholderIsAConfigurationErrorThatNamesIt) {
+  EnvironmentVariable node("PCBNODE", std::nullopt);
+  struct Case {
+    const char* line;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"node%PCBNODE%/DOOR.SYS",
+       "Configuration error in TAVOLI.CFG: %PCBNODE% names the environment variable PCBNODE, "
+       "which is not set."},
+      {"node%PCBNODE/DOOR.SYS",
+       "Configuration error in TAVOLI.CFG: the placeholder %PCBNODE/DOOR.SYS has no closing %."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ResetSession();
+    std::filesystem::remove(directory.Path() / "TAVOLI.LOG");
+    WriteConfiguration(c.line);
+    EXPECT_THROW(StartWith({"TAVOLI.CFG", "/FD"}), ProgramExit);
+    EXPECT_EQ(LocalRow(2).substr(0, 34), "Configuration error!  Line 1 of TA");
+    std::string log = directory.Read("TAVOLI.LOG");
+    EXPECT_NE(log.find(" node - error: " + std::string(c.logged) + "\n"), std::string::npos) << log;
+  }
+  EXPECT_EQ(caller.Sent(), "");
+}
+
+// The faults of the configuration file stay those of the PC (53 and 62 at place 10); the
+// session log says what was wrong.
+TEST_F(DoorStartUpTest, AnEmptyShortOrBinaryConfigurationFileIsNamedInTheLog) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> contents;
+    std::optional<int16_t> errorNumber;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, 53, "the configuration file TAVOLI.CFG is missing"},
+      {"empty", "", 62, "the configuration file TAVOLI.CFG is empty; it needs 4"},
+      {"one line", "DOOR.SYS\r\n", 62, "the configuration file TAVOLI.CFG has only 1 line;"},
+      {"three lines", "DOOR.SYS\nBBS\nSy\n", 62, "TAVOLI.CFG has only 3 lines;"},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\n\n\n\n",
+                   14),
+       std::nullopt, "configuration error: TAVOLI.CFG is not a text file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSession();
+    std::filesystem::remove(directory.Path() / "TAVOLI.CFG");
+    if (c.contents) directory.Write("TAVOLI.CFG", *c.contents);
+    std::optional<int16_t> errorNumber;
+    try {
+      StartWith({"TAVOLI.CFG", "/FD"});
+    } catch (const RunTimeFault& fault) {
+      errorNumber = fault.errorNumber;
+      EXPECT_EQ(fault.checkpoint, 10);
+      EXPECT_THROW(ReportError(fault.errorNumber, fault.checkpoint), ProgramExit);
+    } catch (const ProgramExit&) {
+    }
+    EXPECT_EQ(errorNumber, c.errorNumber);
+    EXPECT_NE(directory.Read("TAVOLI.LOG").find(c.detail), std::string::npos)
+        << directory.Read("TAVOLI.LOG");
+  }
+  EXPECT_EQ(caller.Sent(), "");
 }
 
 // Which reader runs shows in the checkpoint of its missing-file fault.

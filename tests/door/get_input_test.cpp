@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/run_time_fault.h"
 #include "support/door_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_F(GetInputTest, TimeOutCountsAcrossMidnight) {
 TEST_F(GetInputTest, KeyboardTimeOutCountsAcrossMidnight) {
   // A key at 23:59:50 and the clock at 00:00:10 are 20 seconds apart.
   EXPECT_EQ(platform::SecondsBetween(23 * 3600 + 59 * 60 + 50, 10), 20);
+  ScratchDirectory directory;  // the session end logs there
   clock.Set(23, 58, 0);
   Session().startMinute = 23 * 60 + 58;
   EXPECT_THROW(GetInput(1, 0, 15, 0, 1, "", 7, 0, 0, 0, 0), ProgramExit);

@@ -126,7 +126,7 @@ class HangUps(unittest.TestCase):
     def end_session(self, moment, connection, how, drop_name, what):
         node = Node(extra=moment.files, drop_name=drop_name,
                     clock=harness.FakeClock(rate=moment.rate))
-        files = sorted(p.name for p in node.door_dir.iterdir())
+        files = sorted([p.name for p in node.door_dir.iterdir()] + ["TAVOLI.LOG"])
         if connection == "serial line":
             door = start_on_a_serial_line(node)
         else:
@@ -146,7 +146,7 @@ class HangUps(unittest.TestCase):
                                  (10, 20), door.console.dump())
         self.written_back(node)
         self.assertEqual(sorted(p.name for p in node.door_dir.iterdir()), files,
-                         "no file added: no score is entered")
+                         "no file added but the session log: no score is entered")
         self.assertEqual(sorted(p.name for p in node.node_dir.iterdir()), [drop_name])
 
     def test_the_idle_refresh_keeps_the_caller_and_a_hang_up_in_it_ends_the_door(self):

@@ -1,0 +1,109 @@
+#include "door/session_log.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "door/session_end.h"
+#include "dropfile/drop_files.h"
+#include "dropfile/session_record.h"
+#include "platform/descriptor_kind.h"
+#include "platform/dos_files.h"
+#include "platform/local_display.h"
+#include "platform/serial_port.h"
+#include "platform/system_log.h"
+
+namespace {
+
+constexpr std::string_view kSessionLog = "TAVOLI.LOG";
+
+std::string& FaultDetail() {
+  static std::string detail;
+  return detail;
+}
+
+std::string& EndReason() {
+  static std::string reason;
+  return reason;
+}
+
+std::string NodeText(int node) { return node > 0 ? std::to_string(node) : "-"; }
+
+std::string ConnectionText() {
+  const SessionRecord& session = Session();
+  if (session.localMode == 1) return "local";
+  std::string line = platform::DescribeDescriptor(platform::PortInputFd());
+  return session.useFossil == 1 ? "standard input and output, " + line : line;
+}
+
+std::string DropFileText() {
+  const SessionRecord& session = Session();
+  const DropFileKind* kind = DropFileKindOfPath(session.dropFilePath);
+  if (kind == nullptr) return "none";
+  return std::string(kind->name) + " " + platform::ResolveDosPath(session.dropFilePath);
+}
+
+}  // namespace
+
+std::string SessionLogLine(const platform::LocalTime& time, int node, std::string_view event,
+                           std::string_view text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  std::string line = std::string(stamp) + " node " + NodeText(node) + " ";
+  line += event;
+  line += ": ";
+  for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
+  return line;
+}
+
+void AppendToLog(std::string_view fileName, std::string_view line, std::string_view lineEnd) {
+  std::string whole(line);
+  whole += lineEnd;
+  int error = platform::AppendToFile(fileName, whole);
+  if (error == 0) return;
+  platform::SendToSystemLog("Tavolian Trivia node " + NodeText(Session().nodeNumber) + ": " +
+                            std::string(fileName) + " cannot be written (" +
+                            ErrorText(static_cast<int16_t>(error)) + "): " + std::string(line));
+}
+
+void LogEvent(std::string_view event, std::string_view text) {
+  AppendToLog(kSessionLog,
+              SessionLogLine(platform::CurrentClock().Now(), Session().nodeNumber, event, text),
+              "\n");
+}
+
+void LogFailure(std::string_view message) {
+  LogEvent("error", message);
+  if (!platform::StandardErrorIsCaller()) {
+    std::fprintf(stderr, "tavoli: %.*s\n", static_cast<int>(message.size()), message.data());
+  }
+}
+
+void NoteFaultDetail(std::string_view detail) { FaultDetail() = detail; }
+
+std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
+  std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
+                     " at place " + std::to_string(checkpoint);
+  if (!FaultDetail().empty()) return text + ": " + std::exchange(FaultDetail(), {});
+  const std::string& file = platform::LastFileLookedFor();
+  return file.empty() ? text : text + ", file " + file;
+}
+
+void NoteSessionEnd(std::string_view how) {
+  if (EndReason().empty()) EndReason() = how;
+}
+
+void LogSessionStart() {
+  const SessionRecord& session = Session();
+  LogEvent("start", "caller " + session.userName + "; drop file " + DropFileText() +
+                        "; connection " + ConnectionText());
+}
+
+void LogTerminal() { LogEvent("terminal", Session().ansiDetected == -1 ? "ANSI" : "no ANSI"); }
+
+void LogSessionEnd(int exitCode) {
+  RecomputeTimeCounters();
+  const std::string& how = EndReason().empty() ? std::string("ended") : EndReason();
+  LogEvent("end", how + "; " + std::to_string(Session().minutesInDoor) +
+                      " minutes in the door; exit code " + std::to_string(exitCode));
+}

@@ -1,0 +1,146 @@
+"""The session log TAVOLI.LOG and the system log behind it.
+
+A BBS runs the door with "/FD" for a caller on a pty. The log's lines of a whole session and of
+a hang-up; configuration mistakes under such a BBS, which reach the log and standard error and
+nothing of them the caller; and log files that cannot take a line (a full disk is a symbolic
+link to /dev/full, a log that cannot be opened is a directory of its name), whose lines go to a
+system log of the test's own, a datagram socket that TAVOLI_SYSLOG_SOCKET names.
+"""
+
+import os
+import pathlib
+import re
+import shutil
+import socket
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import remote_bbs  # noqa: E402
+from remote_bbs import Node  # noqa: E402
+
+FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "dropfile" / "fixtures"
+STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d"
+
+
+def session_log(node):
+    path = node.door_dir / "TAVOLI.LOG"
+    return path.read_text("cp437").splitlines() if path.exists() else []
+
+
+class SessionLog(unittest.TestCase):
+    def assert_lines(self, lines, patterns):
+        self.assertEqual(len(lines), len(patterns), "\n".join(lines))
+        for line, pattern in zip(lines, patterns):
+            self.assertRegex(line, "^" + STAMP + " " + pattern + "$")
+
+    def start_lines(self, node):
+        return [re.escape("node 2 start: caller ALICE CALLER; drop file DOOR.SYS %s; connection "
+                          "standard input and output, the terminal " % node.drop_file)
+                + r"/dev/pts/\d+",
+                "node 2 terminal: ANSI"]
+
+    def test_a_session_that_the_caller_quits(self):
+        node = Node()
+        with node.start() as door:
+            remote_bbs.to_menu(door.terminal)
+            door.terminal.send("q")
+            door.terminal.wait_for("Top Ten Scores", timeout=15)
+            door.terminal.send("\r")
+            self.assertEqual(door.wait(), 0, door.describe())
+            self.assertEqual(door.stderr_text(), "")
+        self.assert_lines(session_log(node), self.start_lines(node) + [
+            "node 2 end: quit; 0 minutes in the door; exit code 0"])
+
+    def test_a_caller_who_hangs_up(self):
+        node = Node()
+        with node.start() as door:
+            remote_bbs.to_menu(door.terminal)
+            door.hangup()
+            self.assertEqual(door.wait(), 0, door.describe())
+        self.assert_lines(session_log(node), self.start_lines(node) + [
+            "node 2 end: hang-up; 0 minutes in the door; exit code 0"])
+
+    def test_a_placeholder_twice_is_replaced_twice(self):
+        node = Node(door_sys=None, configuration=False)
+        (node.node_dir / "DORINFO1.DEF").write_bytes((FIXTURES / "dorinfo2_def.txt").read_bytes())
+        node.write_config("%s/node%%TAVOLI_NODE%%/DORINFO%%TAVOLI_NODE%%.DEF" % node.door_dir)
+        with node.start(env={"TAVOLI_NODE": "1"}) as door:
+            remote_bbs.to_menu(door.terminal)
+            door.hangup()
+            self.assertEqual(door.wait(), 0, door.describe())
+        self.assertIn("drop file DORINFO %s/DORINFO1.DEF;" % node.node_dir, session_log(node)[0])
+
+    def test_configuration_mistakes_under_a_stdio_bbs(self):
+        cases = [
+            ("an unset placeholder", ["%s/node%%PCBNODE%%/DOOR.SYS" % "/bbs", "Test BBS", "Sy", "Op"],
+             "Configuration error in TAVOLI.CFG: %PCBNODE% names the environment variable "
+             "PCBNODE, which is not set."),
+            ("a placeholder left open", ["/bbs/node%PCBNODE/DOOR.SYS", "Test BBS", "Sy", "Op"],
+             "Configuration error in TAVOLI.CFG: the placeholder %PCBNODE/DOOR.SYS has no "
+             "closing %."),
+            ("one line", ["/bbs/node1/DOOR.SYS"],
+             "fault 62 Input Past End at place 10: the configuration file TAVOLI.CFG has only 1 "
+             "line; it needs 4: the drop file, the BBS's name, the sysop's first and last name"),
+        ]
+        for name, lines, message in cases:
+            with self.subTest(name):
+                node = Node(configuration=False)
+                harness.write_lines(node.config, lines)
+                with harness.run(["TAVOLI.CFG", "/FD"], node.door_dir, clock=node.clock) as door:
+                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.stderr_text(), "tavoli: " + message + "\n")
+                    door.terminal.pump(0.1)
+                    self.assertEqual(door.terminal.output, b"", "the caller saw something")
+                self.assert_lines(session_log(node), [
+                    re.escape("node - error: " + message),
+                    r"node - end: (configuration error|fault); 0 minutes in the door; exit code 0"])
+
+
+class SystemLog(unittest.TestCase):
+    def setUp(self):
+        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-syslog-"))
+        self.addCleanup(shutil.rmtree, directory, True)
+        self.address = str(directory / "log")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.listener.bind(self.address)
+        self.addCleanup(self.listener.close)
+
+    def messages(self):
+        self.listener.setblocking(False)
+        found = []
+        while True:
+            try:
+                found.append(self.listener.recv(4096).decode("cp437"))
+            except BlockingIOError:
+                return found
+
+    def test_lines_that_their_files_cannot_take_go_to_the_system_log(self):
+        for name, spoil, reason in [
+                ("a full disk", lambda path: path.symlink_to("/dev/full"), "Disk Full"),
+                ("a log that cannot be opened", lambda path: path.mkdir(), "Device I/O Error")]:
+            with self.subTest(name):
+                node = Node(configuration=False)
+                for log in ("TAVOLI.LOG", "VELKOR.ERR"):
+                    spoil(node.door_dir / log)
+                harness.write_lines(node.config, [str(node.node_dir / "MISSING.SYS")])
+                with node.start(env={"TAVOLI_SYSLOG_SOCKET": self.address}) as door:
+                    self.assertEqual(door.wait(), 0, door.describe())
+                head = r"^<11>\w{3} [ \d]\d \d\d:\d\d:\d\d tavoli\[%d\]: Tavolian Trivia node -: " % door.pid
+                messages = self.messages()
+                patterns = [
+                    "VELKOR.ERR cannot be written \\(%s\\): Velkor: ERROR #  62  in Line 10  ON "
+                    % reason,
+                    "TAVOLI.LOG cannot be written \\(%s\\): %s node - error: fault 62 Input "
+                    "Past End at place 10: the configuration file " % (reason, STAMP),
+                    "TAVOLI.LOG cannot be written \\(%s\\): %s node - end: fault;" % (reason, STAMP),
+                ]
+                self.assertEqual(len(messages), len(patterns), "\n".join(messages))
+                for message, pattern in zip(messages, patterns):
+                    self.assertRegex(message, head + pattern)
+
+
+if __name__ == "__main__":
+    unittest.main()
