@@ -261,5 +261,8 @@ void PlaceScore(ScoreTable& table, int32_t score, std::string_view userName) {
 ScoreEntry ParseScoreLine(std::string_view line) {
   size_t comma = line.find(',');
   if (comma == std::string_view::npos) return {};
-  return {ScoreFromText(line.substr(0, comma)), std::string(line.substr(comma + 1))};
+  // A name stored by an older door may still hold control bytes: they are never shown.
+  ScoreEntry entry{ScoreFromText(line.substr(0, comma)), std::string(line.substr(comma + 1))};
+  BlankControlBytes(entry.name);
+  return entry;
 }
