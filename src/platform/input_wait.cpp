@@ -33,6 +33,10 @@ void WaitForInput(std::chrono::milliseconds tick) {
   if (onlyDeadKeyboard) CurrentClock().Sleep(tick);
 }
 
+bool CallerGoneWhileWaiting() {
+  return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
+}
+
 void Pause(int16_t seconds) {
   if (seconds <= 0) return;
   Display().Refresh();
@@ -43,10 +47,7 @@ void Pause(int16_t seconds) {
   // length, which the modem needs.
   auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
   constexpr auto kSlice = std::chrono::milliseconds(50);
-  auto callerGone = [] {
-    return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
-  };
-  while (left.count() > 0 && !callerGone()) {
+  while (left.count() > 0 && !CallerGoneWhileWaiting()) {
     auto slice = std::min(left, std::chrono::milliseconds(kSlice));
     CurrentClock().Sleep(slice);
     left -= slice;
