@@ -50,11 +50,10 @@ void BlankControlBytes(std::string& text) {
 }
 
 void BlankControlBytesInNames(SessionRecord& record) {
-  for (std::string* name :
-       {&record.userName, &record.firstName, &record.lastName, &record.aliasName,
-        &record.dropBbsName, &record.dropSysopName, &record.dropSysopFirstName,
-        &record.dropSysopLastName, &record.sysopName, &record.sysopFirstName,
-        &record.sysopLastName}) {
+  for (std::string* name : {&record.userName, &record.firstName, &record.lastName,
+                            &record.aliasName, &record.dropBbsName, &record.dropSysopName,
+                            &record.dropSysopFirstName, &record.dropSysopLastName,
+                            &record.sysopName, &record.sysopFirstName, &record.sysopLastName}) {
     BlankControlBytes(*name);
   }
 }

@@ -224,8 +224,8 @@ void AddScore(int32_t score) {
   ScoreTable table;
   std::string scoreFileName = ReadScoresHoldingLock(table);
   PlaceScore(table, score, Session().userName);
-  for (const std::string& path : {scoreFileName, Session().bulletinPath,
-                                  AnsiBulletinName(Session().bulletinPath)}) {
+  for (const std::string& path :
+       {scoreFileName, Session().bulletinPath, AnsiBulletinName(Session().bulletinPath)}) {
     platform::RemoveStaleTemporaryFiles(path);
   }
   WriteBulletins(scoreFileName, Session().bulletinPath, table);
