@@ -1,6 +1,7 @@
 // What every drop-file fuzz target does with an input: puts it into a drop file of the
 // format's name in a private directory, runs the reader, and when the reader accepts the file
-// writes it back and checks that a whole file of the format's line count came out. A
+// writes it back and checks that a whole file of the format's line count came out, and that no
+// name in the record holds a control byte. A
 // RunTimeFault is the reader's or writer's proper answer to a bad file; anything else (a crash,
 // a sanitizer report, a hang, a short file) is a finding.
 #pragma once
@@ -67,6 +68,12 @@ inline void RunTextFormat(const TextFormat& format, const uint8_t* data, size_t 
     format.write();
   } catch (const RunTimeFault&) {
     return;
+  }
+  for (const std::string* name :
+       {&Session().userName, &Session().firstName, &Session().lastName, &Session().aliasName}) {
+    for (char c : *name) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) std::abort();
+    }
   }
   std::string written = platform::ReadWholeFile(path).value_or("");
   auto lineEnds = static_cast<size_t>(std::count(written.begin(), written.end(), '\n'));

@@ -1,3 +1,7 @@
 #include "game/game_main.h"
+#include "platform/hangup_signals.h"
 
-int main(int argc, char** argv) { return GameMain(argc, argv); }
+int main(int argc, char** argv) {
+  platform::IgnoreKeyboardSignals();
+  return GameMain(argc, argv);
+}

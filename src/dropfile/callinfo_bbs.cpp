@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 
 using namespace dropfile;
@@ -130,6 +131,7 @@ void ReadCallInfo() {
       ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
       record);
   record.screenDisplay = -1;
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

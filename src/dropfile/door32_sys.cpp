@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/run_time_fault.h"
 #include "platform/telnet_connection.h"
@@ -19,14 +20,10 @@ constexpr int16_t kCommLocal = 0;
 constexpr int16_t kCommSerial = 1;
 constexpr int16_t kCommTelnet = 2;
 
-// Bytes 0-31 and 127 in a name become blanks, so that no control sequence reaches a screen,
-// the score file or a bulletin.
+// A name without its control bytes and its surrounding blanks.
 std::string PrintableName(std::string_view text) {
   std::string name(text);
-  for (char& c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = ' ';
-  }
+  BlankControlBytes(name);
   return TrimBlanks(name);
 }
 
@@ -132,5 +129,6 @@ void ReadDoor32Sys() {
   record.timesOn = 1;
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }

@@ -1,5 +1,6 @@
 // DOOR.SYS: 52 lines, or the short form of 32 (31) lines that ends after the birth date.
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/clock.h"
 
@@ -117,6 +118,7 @@ void ReadDoorSys() {
     record.connectSpeed = "LOCAL";
   }
   if (record.logonTimeText.empty()) LogonAtClock(record);
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

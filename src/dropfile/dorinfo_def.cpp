@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 
 using namespace dropfile;
@@ -93,6 +94,7 @@ void ReadDorinfo() {
   LogonAtClock(record);
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

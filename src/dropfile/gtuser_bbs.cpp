@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 #include "platform/clock.h"
 #include "platform/run_time_fault.h"
@@ -94,5 +95,6 @@ void ReadGtUser() {
   record.logonMinute = platform::MinuteOfDay(record.logonTimeText);
   record.minutesAtEntry = MinutesAtEntry(field[7], field[8], record.logonMinute);
   record.screenDisplay = -1;
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }

@@ -41,3 +41,19 @@ void NameCase(std::string& name) {
   CapitaliseWords(name);
   CapitaliseGenerationSuffix(name);
 }
+
+void BlankControlBytes(std::string& text) {
+  for (char& c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = ' ';
+  }
+}
+
+void BlankControlBytesInNames(SessionRecord& record) {
+  for (std::string* name : {&record.userName, &record.firstName, &record.lastName,
+                            &record.aliasName, &record.dropBbsName, &record.dropSysopName,
+                            &record.dropSysopFirstName, &record.dropSysopLastName,
+                            &record.sysopName, &record.sysopFirstName, &record.sysopLastName}) {
+    BlankControlBytes(*name);
+  }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/pcboard_dat.h"
 #include "dropfile/pcboard_paths.h"
 #include "dropfile/pcboard_records.h"
@@ -91,6 +92,7 @@ void ReadPcboardSys() {
   TakePcboardSysFields(record, PcboardFields::kAll, session);
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kAll, session);
+  BlankControlBytesInNames(session);
   Session() = std::move(session);
 }
 
@@ -104,5 +106,6 @@ void ReadUsersSys() {
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kBesideUsersSys, session);
   ReadUsersSysRecord(session);
+  BlankControlBytesInNames(session);
   Session() = std::move(session);
 }

@@ -1,5 +1,6 @@
 // SFDOORS.DAT: 32 lines, or 33 with a last line some BBSes add.
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 
 using namespace dropfile;
@@ -93,6 +94,7 @@ void ReadSfDoors() {
       kSfDoors,
       ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
       record);
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/dos_files.h"
@@ -103,18 +103,9 @@ void RequireDropFile(std::string_view path, int16_t checkpoint) {
 std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
                                            size_t lineCount, LineTrim trim, size_t* linesInFile) {
   RequireDropFile(path, checkpoint);
-  std::ifstream file(platform::ResolveDosPath(path), std::ios::binary);
-  if (!file) Fault(kFileNotFound, checkpoint);
-  std::string text;
-  char chunk[4096];
-  while (file && text.size() < kMaxDropFileBytes) {
-    file.read(chunk, static_cast<std::streamsize>(
-                         std::min(sizeof chunk, kMaxDropFileBytes - text.size())));
-    text.append(chunk, static_cast<size_t>(file.gcount()));
-  }
-  if (file.bad()) Fault(kDeviceIoError, checkpoint);
-
-  std::vector<std::string> lines = platform::SplitLines(text);
+  std::optional<std::string> text = platform::ReadWholeFile(path, kMaxDropFileBytes);
+  if (!text) Fault(kFileNotFound, checkpoint);
+  std::vector<std::string> lines = platform::SplitLines(*text);
   if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(lineCount);
   if (trim == LineTrim::kBlanks) {

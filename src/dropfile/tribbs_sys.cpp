@@ -1,5 +1,6 @@
 // TRIBBS.SYS: 18 lines, read as they stand (not trimmed) except where a line says so.
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 
 using namespace dropfile;
@@ -88,6 +89,7 @@ void ReadTriBbs() {
   LogonAtClock(record);
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

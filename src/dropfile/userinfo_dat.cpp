@@ -1,6 +1,7 @@
 // USERINFO.DAT: 19 lines, read after the DOOR.SYS of the same directory, whose values stand for
 // everything USERINFO.DAT does not carry. Only USERINFO.DAT is written back.
 #include "dropfile/drop_files.h"
+#include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
 
 using namespace dropfile;
@@ -49,6 +50,7 @@ void ReadUserInfo() {
       kUserInfo,
       ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
       record);
+  BlankControlBytesInNames(record);
   Session() = std::move(record);
 }
 

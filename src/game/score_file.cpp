@@ -11,7 +11,9 @@
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/input_wait.h"
 #include "platform/run_time_fault.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -84,8 +86,14 @@ std::string FreshScoreFile() {
   return text;
 }
 
+// A read-only file is kept as the sysop made it: replacing it through a rename would succeed.
+void RefuseReadOnly(std::string_view dosPath, int16_t checkpoint) {
+  if (platform::DosFileReadOnly(dosPath)) Fault(kPermissionDenied, checkpoint);
+}
+
 void WriteOrFault(std::string_view dosPath, std::string_view contents, int16_t checkpoint) {
   if (dosPath.empty()) Fault(kBadFileName, checkpoint);
+  RefuseReadOnly(dosPath, checkpoint);
   if (int error = platform::WriteFileAtomically(dosPath, contents)) Fault(error, checkpoint);
 }
 
@@ -193,9 +201,15 @@ BulletinTexts FormatBulletins(std::string_view bulletinPath, const ScoreTable& t
 
 }  // namespace
 
-ScoreFileLock::ScoreFileLock(int16_t checkpoint)
-    : lock_(TrimBlanks(Session().programShortName) + ".LCK") {
-  if (lock_.Error() != 0) Fault(static_cast<int16_t>(lock_.Error()), checkpoint);
+ScoreFileLock::ScoreFileLock(int16_t checkpoint) {
+  std::string name = TrimBlanks(Session().programShortName) + ".LCK";
+  lock_.emplace(name, platform::CallerGoneWhileWaiting);
+  if (lock_->GaveUp()) {
+    platform::RunCarrierLossHandler();
+    // A door that plays on without its caller waits on for the lock.
+    lock_.emplace(name);
+  }
+  if (lock_->Error() != 0) Fault(static_cast<int16_t>(lock_->Error()), checkpoint);
 }
 
 std::string ScoreFileName() { return TrimBlanks(Session().programShortName) + ".BUL"; }
@@ -210,6 +224,10 @@ void AddScore(int32_t score) {
   ScoreTable table;
   std::string scoreFileName = ReadScoresHoldingLock(table);
   PlaceScore(table, score, Session().userName);
+  for (const std::string& path :
+       {scoreFileName, Session().bulletinPath, AnsiBulletinName(Session().bulletinPath)}) {
+    platform::RemoveStaleTemporaryFiles(path);
+  }
   WriteBulletins(scoreFileName, Session().bulletinPath, table);
 }
 
@@ -217,6 +235,10 @@ void WriteBulletins(std::string_view scoreFileName, std::string_view bulletinPat
                     const ScoreTable& table) {
   std::string ansiPath = AnsiBulletinName(bulletinPath);
   BulletinTexts texts = FormatBulletins(bulletinPath, table, platform::CurrentClock().Now());
+  // All three or none: a read-only one stops the writing before any file has changed.
+  for (std::string_view path : {bulletinPath, scoreFileName, std::string_view(ansiPath)}) {
+    if (!path.empty()) RefuseReadOnly(path, kWritingCheckpoint);
+  }
   WriteOrFault(bulletinPath, texts.plain, kWritingCheckpoint);
   WriteOrFault(scoreFileName, texts.scoreFile, kWritingCheckpoint);
   // A plain name whose eighth character is already a G has no distinct ANSI twin; writing one
@@ -261,5 +283,8 @@ void PlaceScore(ScoreTable& table, int32_t score, std::string_view userName) {
 ScoreEntry ParseScoreLine(std::string_view line) {
   size_t comma = line.find(',');
   if (comma == std::string_view::npos) return {};
-  return {ScoreFromText(line.substr(0, comma)), std::string(line.substr(comma + 1))};
+  // A name stored by an older door may still hold control bytes: they are never shown.
+  ScoreEntry entry{ScoreFromText(line.substr(0, comma)), std::string(line.substr(comma + 1))};
+  BlankControlBytes(entry.name);
+  return entry;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ struct ScoreEntry {
 using ScoreTable = std::array<ScoreEntry, 10>;
 
 // Holds the exclusive lock on the score file's lock file (trimmed programShortName + ".LCK"
-// in the current directory) for its lifetime, waiting until it is granted. A lock file that
-// cannot be opened is a run-time fault with the given checkpoint.
+// in the current directory) for its lifetime, waiting until it is granted. A caller who hangs
+// up meanwhile runs the carrier-loss handler at once (which ends the session, the score not
+// entered). A lock file that cannot be opened is a run-time fault with the given checkpoint.
 class ScoreFileLock {
  public:
   explicit ScoreFileLock(int16_t checkpoint);
@@ -29,7 +31,7 @@ class ScoreFileLock {
   ScoreFileLock& operator=(const ScoreFileLock&) = delete;
 
  private:
-  platform::ExclusiveLock lock_;
+  std::optional<platform::ExclusiveLock> lock_;
 };
 
 // Trimmed programShortName + ".BUL".

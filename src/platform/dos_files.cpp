@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
@@ -105,7 +109,8 @@ int DosOpenError(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? 53 : DosErrorFromErrno(errno);
-  if (!S_ISREG(info.st_mode)) return 75;
+  // A FIFO or a device is as good as missing; only a directory is the wrong kind of file.
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? 75 : 53;
   return access(path.c_str(), R_OK) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
@@ -123,19 +128,32 @@ bool DosFileReadOnly(std::string_view dosPath) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
-  std::string path = ResolveDosPath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+int OpenRegularFile(const std::string& path, int flags) {
   struct stat info {};
+  auto notRegular = [&info] {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
+    return -1;
+  };
+  if (stat(path.c_str(), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) return notRegular();
+  // The file may have been swapped for a FIFO since: O_NONBLOCK keeps open() from waiting.
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return std::nullopt;
+    return notRegular();
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit) {
+  int fd = OpenRegularFile(ResolveDosPath(dosPath), O_RDONLY);
+  if (fd < 0) return std::nullopt;
   std::string contents;
   char buffer[65536];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
+  while (contents.size() < limit) {
+    ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     contents.append(buffer, static_cast<size_t>(got));
@@ -181,8 +199,36 @@ int DosErrorFromErrno(int error) {
   }
 }
 
-int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
+std::string ReplacedPath(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
+  // As many links as the kernel follows; a longer chain (or a loop) is replaced where it stops.
+  for (int link = 0; link < 40; ++link) {
+    char target[4096];
+    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0) break;
+    std::string next(target, static_cast<size_t>(length));
+    path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
+void RemoveStaleTemporaryFiles(std::string_view dosPath) {
+  std::string directory = DirectoryOf(ReplacedPath(dosPath));
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    int pid = 0;
+    unsigned serial = 0;
+    char end = 0;
+    if (std::sscanf(entry->d_name, ".tavoli-tmp.%d.%u%c", &pid, &serial, &end) != 2) continue;
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
+  std::string path = ReplacedPath(dosPath);
   std::string directory = DirectoryOf(path);
   mode_t mode = 0644;
   struct stat old {};
@@ -222,16 +268,26 @@ int AppendToFile(std::string_view dosPath, std::string_view contents) {
 
 void DeleteFile(std::string_view dosPath) { unlink(ResolveDosPath(dosPath).c_str()); }
 
-ExclusiveLock::ExclusiveLock(std::string_view dosPath) {
+ExclusiveLock::ExclusiveLock(std::string_view dosPath, bool (*giveUp)()) {
   std::string path = ResolveDosPath(dosPath);
   descriptor_ = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
   if (descriptor_ < 0) {
     error_ = DosErrorFromErrno(errno);
     return;
   }
-  while (flock(descriptor_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    error_ = DosErrorFromErrno(errno);
+  // A blocking flock() would be deaf to a hang-up until the lock is free, so the wait is a
+  // series of tries, each after a short sleep that a hang-up signal also cuts short.
+  constexpr auto kRetry = std::chrono::milliseconds(20);
+  for (;;) {
+    if (flock(descriptor_, giveUp ? LOCK_EX | LOCK_NB : LOCK_EX) == 0) return;
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EWOULDBLOCK && !giveUp()) {
+      CurrentClock().Sleep(kRetry);
+      continue;
+    }
+    gaveUp_ = error == EWOULDBLOCK;
+    error_ = gaveUp_ ? 57 : DosErrorFromErrno(error);
     close(descriptor_);
     descriptor_ = -1;
     return;

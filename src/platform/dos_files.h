@@ -32,17 +32,34 @@ std::optional<int64_t> FileLength(std::string_view dosPath);
 // (also for root), or none for this process.
 bool DosFileReadOnly(std::string_view dosPath);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(std::string_view dosPath);
+// Opens a path (already resolved) only when it names a regular file, with flags added to
+// O_CLOEXEC. A FIFO or a device is never opened, so that nothing blocks in open(), and counts
+// as a missing file: -1 with errno ENOENT. A directory gives EISDIR.
+int OpenRegularFile(const std::string& path, int flags);
+
+// The whole file (at most limit bytes of it), or nothing when it cannot be read or is no
+// regular file.
+std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit = SIZE_MAX);
 
 // Splits text into lines at CR LF, LF alone or CR alone. A last line without a line end counts;
 // a line end at the very end of the text does not start another line.
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Writes the file whole: a temporary file in the same directory, flushed, then renamed over
-// the old one, keeping the old file's permission bits. Returns 0 on success or the DOS error
+// the old one, keeping the old file's permission bits. A path that is a symbolic link has the
+// file it points to replaced (the temporary file in that file's directory), so that a file
+// shared through a link goes on being shared. Returns 0 on success or the DOS error
 // number of the failure (76 path not found, 70 permission denied, 61 disk full, 57 otherwise).
 int WriteFileAtomically(std::string_view dosPath, std::string_view contents);
+
+// The path that WriteFileAtomically replaces: the resolved path with its symbolic links
+// followed to the last one's target (which need not exist).
+std::string ReplacedPath(std::string_view dosPath);
+
+// Removes the temporary files that a WriteFileAtomically of a process no longer running left
+// in the directory where dosPath is replaced. Run it only under the lock that every writer of
+// that directory's files holds, so that no temporary file still being written is touched.
+void RemoveStaleTemporaryFiles(std::string_view dosPath);
 
 // Appends to the file, creating it when missing. Returns 0 or a DOS error number as above.
 int AppendToFile(std::string_view dosPath, std::string_view contents);
@@ -52,20 +69,24 @@ void DeleteFile(std::string_view dosPath);
 
 // Holds the exclusive lock on a lock file, created when missing, for its lifetime, waiting
 // until the lock is granted. Closing the file releases the lock; the lock file itself stays,
-// so that every process always locks the same file.
+// so that every process always locks the same file. With giveUp, the wait asks it between
+// short sleeps and ends, without the lock, once it answers true (the caller has gone).
 class ExclusiveLock {
  public:
-  explicit ExclusiveLock(std::string_view dosPath);
+  explicit ExclusiveLock(std::string_view dosPath, bool (*giveUp)() = nullptr);
   ~ExclusiveLock();
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
   // 0 while the lock is held, otherwise the DOS error number of the failure.
   int Error() const { return error_; }
+  // True when giveUp ended the wait.
+  bool GaveUp() const { return gaveUp_; }
 
  private:
   int descriptor_ = -1;
   int error_ = 0;
+  bool gaveUp_ = false;
 };
 
 // The DOS error number for an errno value.

@@ -27,6 +27,13 @@ bool HangupSignalled() { return hangupSignalled != 0; }
 
 void ForgetHangupSignal() { hangupSignalled = 0; }
 
+void IgnoreKeyboardSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGTSTP}) sigaction(signalNumber, &ignore, nullptr);
+}
+
 void InstallHangupHandlers() {
   struct sigaction action {};
   action.sa_handler = OnHangupSignal;

@@ -12,4 +12,8 @@ bool HangupSignalled();
 // Forgets a hang-up signal (tests only).
 void ForgetHangupSignal();
 
+// Ignores SIGINT, SIGQUIT and SIGTSTP, which a ^C, ^\ or ^Z on a terminal that is not yet in
+// raw mode would send; a child shell gets them back.
+void IgnoreKeyboardSignals();
+
 }  // namespace platform

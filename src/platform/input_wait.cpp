@@ -44,6 +44,10 @@ void WaitForCaller(std::chrono::milliseconds tick) {
   poll(&watched, 1, static_cast<int>(tick.count()));
 }
 
+bool CallerGoneWhileWaiting() {
+  return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
+}
+
 void Pause(int16_t seconds) {
   if (seconds <= 0) return;
   Display().Refresh();
@@ -54,10 +58,7 @@ void Pause(int16_t seconds) {
   // length, which the modem needs.
   auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
   constexpr auto kSlice = std::chrono::milliseconds(50);
-  auto callerGone = [] {
-    return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
-  };
-  while (left.count() > 0 && !callerGone()) {
+  while (left.count() > 0 && !CallerGoneWhileWaiting()) {
     auto slice = std::min(left, std::chrono::milliseconds(kSlice));
     CurrentClock().Sleep(slice);
     left -= slice;

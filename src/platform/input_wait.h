@@ -14,6 +14,10 @@ void WaitForInput(std::chrono::milliseconds tick);
 // earlier when a byte or a hang-up arrives. The local keyboard is not watched.
 void WaitForCaller(std::chrono::milliseconds tick);
 
+// True when the caller has hung up: the carrier-loss event, or, while it is armed, a lost
+// carrier. For waits that read nothing from the connection.
+bool CallerGoneWhileWaiting();
+
 // Waits n x 18 ticks of 1/18.2 s, servicing nothing; a caller who hangs up while the
 // carrier-loss event is armed cuts it short.
 void Pause(int16_t seconds);

@@ -141,12 +141,12 @@ class PreparedWrites {
  private:
   static int Open(const RecordWrite& write, bool& created) {
     const std::string& path = write.path;
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDWR);
     if (fd < 0 && errno == ENOENT && write.placement == RecordWrite::kAppendRecord &&
         DirectoryExists(path)) {
       fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       created = fd >= 0;
-      if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno == EEXIST) fd = OpenRegularFile(path, O_RDWR);
     }
     if (fd < 0) Fault(OpenError(path, errno), write.checkpoint);
     return fd;
@@ -166,7 +166,7 @@ class PreparedWrites {
 std::vector<uint8_t> ReadRecordBytes(const std::string& path, int64_t offset, size_t size,
                                      int16_t checkpoint) {
   if (offset < 0) Fault(kBadRecordNumber, checkpoint);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) Fault(OpenError(path, errno), checkpoint);
   std::vector<uint8_t> bytes(size);
   bool locked = LockRange(fd, F_RDLCK, offset, static_cast<int64_t>(size));

@@ -21,7 +21,10 @@ namespace platform {
 namespace {
 
 constexpr int kWaitSliceMs = 100;
-constexpr auto kHangupGrace = std::chrono::seconds(2);
+// A shell that ignores SIGHUP gets this long before SIGKILL, so that a hang-up ends the door
+// within a second. The keeper gives its shell less, so that it is gone before the keeper is.
+constexpr auto kHangupGrace = std::chrono::milliseconds(500);
+constexpr int kKeeperGraceSlices = 3;
 constexpr int kHighestInheritedFd = 1024;
 
 const char* ShellPath() {
@@ -109,7 +112,7 @@ void OnKeeperHangup(int) { keeperHangup = 1; }
       kill(-child, SIGCONT);
       passedOn = true;
     }
-    if (passedOn && ++slices > 10) kill(-child, SIGKILL);
+    if (passedOn && ++slices > kKeeperGraceSlices) kill(-child, SIGKILL);
     poll(nullptr, 0, kWaitSliceMs);
   }
   if (controlling) {

@@ -484,7 +484,7 @@ TEST_F(TextDropFileTest, OddBytesAndMixedLineEndsGoBackUnchanged) {
     std::string lineEnd;  // after every line; empty: CR alone, LF alone and CR LF in turn
   };
   const Case cases[] = {
-      {"a NUL byte inside the name", 9, std::string("JOHN\0DOE", 8), "\r\n"},
+      {"a NUL byte inside the password", 13, std::string("SE\0RET", 6), "\r\n"},
       {"a comment of 4000 characters", 49, std::string(4000, 'x'), "\r\n"},
       {"bytes above 127 and a DEL", 10, "\x80\xFF\x7F \xE1", "\n"},
       {"CR alone, LF alone and CR LF in one file", 10, "Springfield", ""},
