@@ -4,6 +4,7 @@
 
 #include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
+#include "platform/send_wait.h"
 #include "platform/serial_device.h"
 #include "platform/stdio_connection.h"
 #include "platform/terminal_modes.h"
@@ -88,6 +89,8 @@ int PortInputFd() { return openConnection ? openConnection->InputFd() : -1; }
 
 bool PortHasBufferedInput() { return openConnection && openConnection->HasBufferedInput(); }
 
+bool PortHangupWakesWait() { return openConnection && openConnection->HangupWakesWait(); }
+
 void InstallCarrierLossHandler(CarrierLossHandler handler) { carrierLossHandler = handler; }
 
 void ArmCarrierLoss() { carrierLossArmed = true; }
@@ -132,6 +135,7 @@ void ResetPortKit() {
   carrierLossHandler = nullptr;
   carrierLossArmed = false;
   handlingCarrierLoss = false;
+  InstallSendStallCheck(nullptr);
   ClearCarrierLoss();
   ForgetHangupSignal();
 }
