@@ -111,9 +111,9 @@ std::chrono::milliseconds LongestWait(int32_t nowMilliseconds, int32_t promptSta
   int32_t seconds = SecondsToNextCheck(nowMilliseconds / 1000, promptStart, promptTimeout);
   // A console follows its terminal's size and times the ESC key; a serial line's carrier is
   // only seen by asking: both are looked after at every tick, as before.
-  bool needsTicks = platform::Display().Attached() ||
-                    (Session().localMode == 0 && platform::PortInputFd() >= 0 &&
-                     !platform::PortHangupWakesWait());
+  bool needsTicks =
+      platform::Display().Attached() || (Session().localMode == 0 && platform::PortInputFd() >= 0 &&
+                                         !platform::PortHangupWakesWait());
   if (seconds == 0 || needsTicks) return kTick;
   // Just past the second at which the check acts, so that the clock shows it by then.
   return std::chrono::milliseconds(seconds * 1000 - nowMilliseconds % 1000 + 1);

@@ -5,11 +5,12 @@
 // that nothing waits and nothing is sent.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <sys/types.h>
 #include <string_view>
 
 namespace platform {
