@@ -17,6 +17,7 @@
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
 #include "platform/run_time_fault.h"
+#include "platform/send_wait.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
@@ -175,6 +176,7 @@ void DosVersion(int16_t& major, int16_t& minor) {
 
 void DoorStartUp() {
   platform::InstallCarrierLossHandler(HandleCarrierLoss);
+  platform::InstallSendStallCheck(SendStalledTooLong);
   SessionRecord& session = Session();
   int16_t major = 0;
   int16_t minor = 0;

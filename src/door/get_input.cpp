@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr auto kTick = std::chrono::milliseconds(100);
 constexpr size_t kMostWrappedLines = 20;
 
 using platform::key::kCursorDown;
@@ -161,7 +160,9 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std
   return TurnResult::kGoOn;
 }
 
-TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
+// portQuiet: the last wait found the caller's connection with nothing to read and not hung up,
+// so it need not be asked again before the next wait.
+TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen, bool portQuiet) {
   SessionRecord& session = Session();
   CheckTime(session.lastKeyTime);
 
@@ -177,7 +178,7 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
   int16_t remoteCode = 0;
   // SIGHUP or SIGTERM: the BBS (or, in a local session, the system) is taking the node back.
   if (session.localMode == 1 && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
-  if (session.localMode == 0) {
+  if (session.localMode == 0 && !portQuiet) {
     if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
     int16_t byte = platform::PortReadByte();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
@@ -189,7 +190,8 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen) {
   }
   if (session.exitOnCarrierLoss == 0 && session.carrierLost == 1) return TurnResult::kReturn;
 
-  std::string localKey = platform::Display().ReadKey();
+  // The caller's key is answered first; a local key waits for the next turn.
+  std::string localKey = remoteKey.empty() ? platform::Display().ReadKey() : std::string();
   keySeen = !remoteKey.empty() || !localKey.empty();
 
   if (session.arrowKeysMode == 1 && !ArrowWord(remoteCode).empty()) {
@@ -240,9 +242,10 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
 
   PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
   int32_t timeout = std::abs(timeoutSeconds);
+  bool portQuiet = false;
   for (;;) {
     bool keySeen = false;
-    TurnResult result = Turn(call, statusDrawn, keySeen);
+    TurnResult result = Turn(call, statusDrawn, keySeen, portQuiet);
     if (result == TurnResult::kReturn) return;
     if (result == TurnResult::kEnd) {
       EndInput(call);
@@ -255,6 +258,7 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
       return;
     }
     platform::Display().Refresh();
-    if (!keySeen) platform::WaitForInput(kTick);
+    portQuiet = !keySeen && !platform::WaitForInput(LongestWait(
+                                platform::MillisecondsSinceMidnight(), startTime, timeout));
   }
 }

@@ -10,6 +10,7 @@
 #include "door/get_input.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
@@ -35,31 +36,49 @@ bool IsMovementLine(std::string_view line) {
 
 void ShowMovementFile(const std::vector<std::string>& lines) {
   SessionRecord& session = Session();
+  size_t size = 1;
+  for (const std::string& line : lines) size += line.size();
   std::string joined;
+  joined.reserve(size);
   for (const std::string& line : lines) joined += line;
-  if (session.screenDisplay == -1) WriteLocal(0, 0, joined);
-  if (session.localMode == 0) platform::SendToCaller(joined + std::string(1, '\0'));
+  joined += '\0';
+  std::string_view text(joined.data(), joined.size() - 1);
+  if (session.screenDisplay == -1) WriteLocal(0, 0, text);
+  if (session.localMode == 0) platform::SendToCaller(joined);
   session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
 
+// The caller gets a page (or what is left of the file) in one piece.
 void ShowLines(const std::vector<std::string>& lines) {
   SessionRecord& session = Session();
   int page = 1;
+  std::string pageText;
+  auto sendPage = [&] {
+    if (session.localMode == 0 && !pageText.empty()) platform::SendToCaller(pageText);
+    pageText.clear();
+  };
   for (const std::string& line : lines) {
     if (session.screenDisplay == -1) {
       platform::Screen().SetAttribute(0x0F);
-      WriteLocal(0, 0, line + "\r\n");
+      platform::ConsoleWrite(line);
+      platform::ConsoleWrite("\r\n");
     }
-    if (session.localMode == 0) platform::SendToCaller(line + std::string(1, '\0') + "\r\n");
+    if (session.localMode == 0) {
+      pageText += line;
+      pageText += '\0';
+      pageText += "\r\n";
+    }
     ++session.cursorRow;
     session.cursorColumn = 1;
     if (++page == kPageLines + 1) {
+      sendPage();
       PressEnterOrExit();
       if (session.inputText == "E" || session.inputText == "e") return;
       page = 1;
       ClearScreen(0);
     }
   }
+  sendPage();
 }
 
 }  // namespace

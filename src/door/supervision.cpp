@@ -1,11 +1,14 @@
 #include "door/supervision.h"
 
+#include <algorithm>
+
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
+#include "platform/local_display.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
@@ -13,8 +16,35 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kTick{100};
+
 bool InRefreshWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+bool RefreshApplies() {
+  SessionRecord& session = Session();
+  return session.localMode == 0 || session.connectSpeed != "LOCAL";
+}
+
+// Whole seconds from now to the next second at which a check of the input loop acts; 0 when
+// one acts at every turn.
+int32_t SecondsToNextCheck(int32_t now, int32_t promptStart, int32_t promptTimeout) {
+  SessionRecord& session = Session();
+  if (session.minutesLeft < 2) return 0;
+  int32_t idle = platform::SecondsBetween(session.lastKeyTime, now);
+  if (RefreshApplies() && InRefreshWindow(idle)) return 0;
+  int32_t next = 30 - now % 30;
+  auto sooner = [&next](int32_t seconds) { next = std::min(next, std::max(seconds, 0)); };
+  sooner(session.keyboardTimeoutSeconds + 1 - idle);
+  if (RefreshApplies()) {
+    if (idle < 50) sooner(50 - idle);
+    if (idle > 55 && idle < 110) sooner(110 - idle);
+  }
+  if (promptTimeout != 0) {
+    sooner(promptTimeout + 1 - platform::SecondsBetween(promptStart, now));
+  }
+  return next;
 }
 
 void RefreshIdlePort() {
@@ -79,6 +109,27 @@ void CheckTime(int32_t& lastKeyTime) {
   if (InRefreshWindow(idle) && (session.localMode == 0 || session.connectSpeed != "LOCAL")) {
     RefreshIdlePort();
   }
+}
+
+std::chrono::milliseconds LongestWait(int32_t nowMilliseconds, int32_t promptStart,
+                                      int32_t promptTimeout) {
+  int32_t seconds = SecondsToNextCheck(nowMilliseconds / 1000, promptStart, promptTimeout);
+  // A console follows its terminal's size and times the ESC key; a serial line's carrier is
+  // only seen by asking: both are looked after at every tick, as before.
+  bool needsTicks =
+      platform::Display().Attached() || (Session().localMode == 0 && platform::PortInputFd() >= 0 &&
+                                         !platform::PortHangupWakesWait());
+  if (seconds == 0 || needsTicks) return kTick;
+  // Just past the second at which the check acts, so that the clock shows it by then.
+  return std::chrono::milliseconds(seconds * 1000 - nowMilliseconds % 1000 + 1);
+}
+
+bool SendStalledTooLong(std::chrono::milliseconds stalled) {
+  SessionRecord& session = Session();
+  int32_t timeout = session.keyboardTimeoutSeconds < 60 ? 300 : session.keyboardTimeoutSeconds;
+  if (stalled > std::chrono::seconds(timeout)) return true;
+  RecomputeTimeCounters();
+  return session.minutesLeft < 2 && stalled >= std::chrono::seconds(1);
 }
 
 void HandleCarrierLoss() {

@@ -178,11 +178,23 @@ constexpr auto kSteps = [] {
   return steps;
 }();
 
+// The bytes that the ground state prints.
+bool IsGlyph(uint8_t byte) { return byte >= 0x20; }
+
 }  // namespace
 
 void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
-  for (char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t byte = data[i];
+    // Text between sequences goes to the sink a run at a time.
+    if (state_ == State::kGround && IsGlyph(byte)) {
+      size_t end = i + 1;
+      while (end < bytes.size() && IsGlyph(data[end])) ++end;
+      sink.PrintRun(data + i, end - i);
+      i = end - 1;
+      continue;
+    }
     const Step& row = kSteps[static_cast<size_t>(state_)][byte];
     switch (row.action) {
       case Action::kNone:

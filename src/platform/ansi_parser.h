@@ -41,6 +41,10 @@ class AnsiSink {
   virtual ~AnsiSink() = default;
   // A glyph: 32-126 and 127-255 (code page 437).
   virtual void Print(uint8_t glyph) = 0;
+  // A run of glyphs, as Print of each in turn.
+  virtual void PrintRun(const uint8_t* glyphs, size_t count) {
+    for (size_t i = 0; i < count; ++i) Print(glyphs[i]);
+  }
   // A control byte 0-31 other than ESC.
   virtual void Execute(uint8_t control) = 0;
   virtual void CsiDispatch(const CsiSequence& sequence) = 0;

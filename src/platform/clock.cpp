@@ -12,11 +12,17 @@ namespace {
 class SystemClock : public Clock {
  public:
   LocalTime Now() override {
-    std::time_t now = std::time(nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm parts{};
-    localtime_r(&now, &parts);
-    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    localtime_r(&now.tv_sec, &parts);
+    return {parts.tm_year + 1900,
+            parts.tm_mon + 1,
+            parts.tm_mday,
+            parts.tm_hour,
+            parts.tm_min,
+            parts.tm_sec,
+            static_cast<int>(now.tv_nsec / 1000000)};
   }
   void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
 };
@@ -33,6 +39,11 @@ void SetClock(Clock* clock) { current = clock ? clock : &systemClock; }
 int32_t SecondsSinceMidnight() {
   LocalTime now = CurrentClock().Now();
   return now.hour * 3600 + now.minute * 60 + now.second;
+}
+
+int32_t MillisecondsSinceMidnight() {
+  LocalTime now = CurrentClock().Now();
+  return (now.hour * 3600 + now.minute * 60 + now.second) * 1000 + now.millisecond;
 }
 
 int16_t ClockMinuteOfDay() {

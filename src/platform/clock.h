@@ -16,6 +16,7 @@ struct LocalTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  int millisecond = 0;
 };
 
 class Clock {
@@ -31,6 +32,8 @@ void SetClock(Clock* clock);
 
 // The clock as the door reads it: seconds and minutes of the day, times and dates as text.
 int32_t SecondsSinceMidnight();
+// The same to the millisecond, from one reading of the clock.
+int32_t MillisecondsSinceMidnight();
 int16_t ClockMinuteOfDay();
 // hh:mm as a minute of day: first two characters x 60 + last two characters.
 int16_t MinuteOfDay(std::string_view timeText);

@@ -39,6 +39,9 @@ class ConsoleDevice final : public AnsiSink {
   }
 
   void Print(uint8_t glyph) override { Screen().WriteChar(glyph); }
+  void PrintRun(const uint8_t* glyphs, size_t count) override {
+    Screen().WriteGlyphs(glyphs, count);
+  }
 
   void Execute(uint8_t control) override {
     if (control != kTab) {

@@ -1,13 +1,18 @@
 #include "platform/descriptor_channel.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/hangup_signals.h"
+#include "platform/send_wait.h"
 
 namespace platform {
 namespace {
@@ -21,6 +26,34 @@ short EventsNow(int fd, short wanted) {
 }
 
 }  // namespace
+
+DescriptorChannel::DescriptorChannel(int inputFd, int outputFd)
+    : inputFd_(inputFd), outputFd_(outputFd) {
+  struct stat status {};
+  if (fstat(outputFd, &status) != 0) return;
+  socket_ = S_ISSOCK(status.st_mode);
+  if (socket_ || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) return;
+  int flags = fcntl(outputFd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) {
+    writerFd_ = outputFd;
+    return;
+  }
+  // The descriptor's file status is shared with the BBS, which may not expect it non-blocking.
+  std::string path = "/proc/self/fd/" + std::to_string(outputFd);
+  writerFd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ownsWriter_ = writerFd_ >= 0;
+}
+
+DescriptorChannel::~DescriptorChannel() {
+  if (ownsWriter_) close(writerFd_);
+}
+
+void DescriptorChannel::MarkGone() {
+  gone_ = true;
+  if (ownsWriter_) close(writerFd_);
+  ownsWriter_ = false;
+  writerFd_ = -1;
+}
 
 size_t DescriptorChannel::ReadSome(uint8_t* into, size_t room) {
   if (gone_) return 0;
@@ -69,29 +102,35 @@ bool DescriptorChannel::PeerHungUp() {
   return gone_;
 }
 
-bool DescriptorChannel::WaitWritable() {
+ssize_t DescriptorChannel::WriteSome(const char* data, size_t size) {
+  if (socket_) return send(outputFd_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (writerFd_ >= 0) return write(writerFd_, data, size);
+  // Only the shared, blocking descriptor: a small write once poll() says it takes some.
   pollfd entry{outputFd_, POLLOUT, 0};
-  int ready = poll(&entry, 1, kSendPollMilliseconds);
-  if (ready < 0 && errno != EINTR) gone_ = true;
-  if (ready > 0 && (entry.revents & kHangupEvents)) gone_ = true;
-  return ready > 0 && !gone_;
+  if (poll(&entry, 1, 0) <= 0 || !(entry.revents & POLLOUT)) {
+    errno = (entry.revents & kHangupEvents) ? EPIPE : EAGAIN;
+    return -1;
+  }
+  return write(outputFd_, data, std::min(size, kBlockingWriteChunk));
 }
 
 bool DescriptorChannel::Send(std::string_view text, const std::function<bool()>& lineDropped) {
   size_t sent = 0;
+  SendWait wait;
   while (sent < text.size()) {
     if (gone_ || HangupSignalled()) return false;
     if (lineDropped && lineDropped()) {
-      gone_ = true;
+      MarkGone();
       return false;
     }
-    if (!WaitWritable()) continue;
-    size_t chunk = std::min(text.size() - sent, kWriteChunk);
-    ssize_t count = write(outputFd_, text.data() + sent, chunk);
+    ssize_t count = WriteSome(text.data() + sent, text.size() - sent);
     if (count > 0) {
-      sent += count;
+      sent += static_cast<size_t>(count);
+      wait.Progressed();
     } else if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      gone_ = true;
+      MarkGone();
+    } else if (!wait.Wait(outputFd_)) {
+      MarkGone();
     }
   }
   return !gone_;

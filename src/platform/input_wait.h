@@ -1,6 +1,7 @@
 // The one place where the door waits: the input loop blocks here, in poll() on the connection
-// and the local keyboard, for at most one tick, so that an idle door uses no CPU and a key is
-// answered at once. With no descriptor to watch it sleeps on the clock.
+// and the local keyboard, until a byte, a key, a hang-up, a signal or the moment the loop has
+// next something to do, so that an idle door uses no CPU and a key is answered at once. With no
+// descriptor to watch it sleeps on the clock.
 #pragma once
 
 #include <chrono>
@@ -8,7 +9,9 @@
 
 namespace platform {
 
-void WaitForInput(std::chrono::milliseconds tick);
+// Gives false when the wait ran out with the caller's connection watched and quiet (nothing to
+// read, no hang-up), so that the loop need not ask the connection again; true otherwise.
+bool WaitForInput(std::chrono::milliseconds longest);
 
 // Waits up to tick for the caller's connection alone: returns when received bytes wait, or
 // earlier when a byte or a hang-up arrives. The local keyboard is not watched.

@@ -29,6 +29,7 @@ class LayeredConnection : public Connection {
   bool CarrierLost() override { return inner_->CarrierLost(); }
   void SetDtr(bool on) override { inner_->SetDtr(on); }
   int InputFd() const override { return inner_->InputFd(); }
+  bool HangupWakesWait() const override { return inner_->HangupWakesWait(); }
   // True while decoded bytes wait, or received bytes still wait to be decoded.
   bool HasBufferedInput() const override;
 

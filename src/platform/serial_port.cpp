@@ -6,6 +6,7 @@
 
 #include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
+#include "platform/send_wait.h"
 #include "platform/serial_device.h"
 #include "platform/stdio_connection.h"
 #include "platform/telnet_connection.h"
@@ -108,6 +109,8 @@ int PortInputFd() { return openConnection ? openConnection->InputFd() : -1; }
 
 bool PortHasBufferedInput() { return openConnection && openConnection->HasBufferedInput(); }
 
+bool PortHangupWakesWait() { return openConnection && openConnection->HangupWakesWait(); }
+
 void InstallCarrierLossHandler(CarrierLossHandler handler) { carrierLossHandler = handler; }
 
 void ArmCarrierLoss() { carrierLossArmed = true; }
@@ -166,6 +169,7 @@ void ResetPortKit() {
   carrierLossHandler = nullptr;
   carrierLossArmed = false;
   handlingCarrierLoss = false;
+  InstallSendStallCheck(nullptr);
   ClearCarrierLoss();
   ForgetHangupSignal();
   callerDescriptor = -1;

@@ -55,6 +55,8 @@ int16_t CallerInputReady();
 int PortInputFd();
 // True when the kit already holds received bytes (then there is nothing to wait for).
 bool PortHasBufferedInput();
+// True when the open connection's hang-up wakes a wait on PortInputFd().
+bool PortHangupWakesWait();
 
 // Installs the handlers that turn SIGHUP and SIGTERM into carrier loss and ignore SIGPIPE.
 void InstallHangupHandlers();
@@ -87,6 +89,9 @@ class Connection {
   virtual int InputFd() const = 0;
   // True when received bytes wait in the connection's own buffer.
   virtual bool HasBufferedInput() const { return false; }
+  // True when a hang-up makes InputFd() readable or hung up, so that a wait in poll() sees it
+  // (false for a serial line, whose carrier is only seen by asking the line).
+  virtual bool HangupWakesWait() const { return false; }
 };
 // Makes connection the open port (tests); nullptr leaves the kit without a port. While one is
 // set, PortOpen re-opens it instead of a real connection, and PortClose leaves it set.

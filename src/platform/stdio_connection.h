@@ -25,6 +25,7 @@ class StdioConnection : public Connection {
   void SetDtr(bool on) override;
   int InputFd() const override { return channel_.InputFd(); }
   bool HasBufferedInput() const override { return channel_.HasBuffered(); }
+  bool HangupWakesWait() const override { return true; }
 
  private:
   void HangUp();

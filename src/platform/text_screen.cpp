@@ -106,6 +106,28 @@ void TextScreen::WriteChar(uint8_t character) {
   ++generation_;
 }
 
+void TextScreen::WriteGlyphs(const uint8_t* glyphs, size_t count) {
+  while (count > 0) {
+    if (wrapPending_) {
+      cursorColumn_ = 1;
+      LineFeed();
+    }
+    size_t room = static_cast<size_t>(kColumns - cursorColumn_ + 1);
+    size_t take = count < room ? count : room;
+    Cell* cell = &cells_[CellIndex(cursorRow_, cursorColumn_)];
+    for (size_t i = 0; i < take; ++i) cell[i] = Cell{glyphs[i], attribute_};
+    glyphs += take;
+    count -= take;
+    cursorColumn_ += static_cast<int>(take) - 1;
+    if (cursorColumn_ < kColumns) {
+      ++cursorColumn_;
+    } else {
+      wrapPending_ = true;
+    }
+  }
+  ++generation_;
+}
+
 void TextScreen::ScrollWindowUp() {
   auto first = cells_.begin() + CellIndex(windowTop_, 1);
   auto bottomRow = cells_.begin() + CellIndex(windowBottom_, 1);

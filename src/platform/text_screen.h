@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -45,6 +46,8 @@ class TextScreen {
   // stored as a glyph. A glyph written at column 80 leaves the cursor there; the next glyph goes
   // to column 1 of the next row.
   void WriteChar(uint8_t character);
+  // WriteChar of each of a run of glyphs (no control bytes), a row at a time.
+  void WriteGlyphs(const uint8_t* glyphs, size_t count);
 
   // Scrolls the rows of the window up by one, the new bottom row blank in the current attribute.
   void ScrollWindowUp();

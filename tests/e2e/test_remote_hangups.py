@@ -152,21 +152,22 @@ class HangUps(unittest.TestCase):
     def test_the_idle_refresh_keeps_the_caller_and_a_hang_up_in_it_ends_the_door(self):
         """50 to 55 seconds after the caller's last key the door closes and re-opens its port,
         two seconds at a time. Two callers idle at the menu on sockets (no SIGHUP, only the
-        end of the connection tells); their doors' clocks are moved on 52 seconds: one caller
-        hangs up in the refresh, the other types."""
-        staying = Node(clock=harness.FakeClock(rate=1, start=None))
-        leaving = Node(clock=harness.FakeClock(rate=1, start=None))
+        end of the connection tells), on clocks that run ten times as fast: one caller hangs up
+        52 seconds in, in the refresh, the other types once the refresh is over."""
+        rate = 10
+        staying = Node(clock=harness.FakeClock(rate=rate))
+        leaving = Node(clock=harness.FakeClock(rate=rate))
         with staying.start(stdio="socket") as kept, leaving.start(stdio="socket") as gone:
             remote_bbs.to_menu(kept.terminal)
             remote_bbs.to_menu(gone.terminal)
-            staying.clock.jump(52)
-            leaving.clock.jump(52)
             idle_from = time.monotonic()
-            while time.monotonic() - idle_from < 0.5:
+            while time.monotonic() - idle_from < 52.0 / rate:
                 kept.pump(0.05)
                 gone.pump(0)
             remote_bbs.ends_within(self, gone, gone.hangup, "during the idle refresh, socket")
             self.written_back(leaving)
+            while time.monotonic() - idle_from < 60.0 / rate:
+                kept.pump(0.05)
             kept.terminal.send("x")
             kept.terminal.wait_for("is an Invalid selection!", row=19, timeout=5)
             kept.terminal.wait_for(remote_bbs.MENU, row=19)

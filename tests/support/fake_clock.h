@@ -23,7 +23,8 @@ class FakeClock : public platform::Clock {
             14 + days,
             static_cast<int>(seconds / 3600),
             static_cast<int>(seconds / 60 % 60),
-            static_cast<int>(seconds % 60)};
+            static_cast<int>(seconds % 60),
+            static_cast<int>(milliseconds_ % 1000)};
   }
   void Sleep(std::chrono::milliseconds duration) override { Advance(duration); }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/send_wait.h"
 #include "platform/serial_port.h"
 
 class FakeConnection : public platform::Connection {
@@ -26,6 +27,9 @@ class FakeConnection : public platform::Connection {
   void DropCarrier() { carrierLost_ = true; }
   // The carrier drops once this many bytes in all have been sent; the rest is lost.
   void DropCarrierAfterSending(size_t bytes) { dropAfter_ = bytes; }
+  // From now on nothing sent is taken: every send waits in the kit's send wait (on the clock)
+  // until it gives the caller up, and the caller is then gone.
+  void StopReading() { stopped_ = true; }
 
   const std::string& Sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }
@@ -47,6 +51,13 @@ class FakeConnection : public platform::Connection {
   }
   bool Send(std::string_view text) override {
     if (carrierLost_) return false;
+    if (stopped_ && !text.empty()) {
+      platform::SendWait wait;
+      while (wait.Wait(-1)) {
+      }
+      carrierLost_ = true;
+      return false;
+    }
     size_t room = dropAfter_ > sent_.size() ? dropAfter_ - sent_.size() : 0;
     size_t start = sent_.size();
     sent_.append(text.substr(0, room));
@@ -90,4 +101,5 @@ class FakeConnection : public platform::Connection {
   std::vector<Reply> answers_;
   size_t dropAfter_ = std::numeric_limits<size_t>::max();
   bool carrierLost_ = false;
+  bool stopped_ = false;
 };
