@@ -5,6 +5,8 @@
 #include <iterator>
 #include <span>
 
+#include "platform/byte_state_table.h"
+
 namespace platform {
 
 int CsiSequence::Parameter(size_t index, int minimum, int defaultValue) const {
@@ -51,12 +53,7 @@ enum class Action : uint8_t {
   kDispatch,
 };
 
-struct Transition {
-  uint8_t first;
-  uint8_t last;
-  Action action;
-  State next;
-};
+using Transition = ByteTransition<Action, State>;
 
 // In every state: control bytes act at once, ESC starts a new sequence, a byte above 127 ends
 // a broken sequence and shows as a glyph.
@@ -141,42 +138,11 @@ constexpr Transition kCsiIgnore[] = {
 constexpr std::span<const Transition> kTables[] = {
     kGround, kEscape, kEscapeIntermediate, kCsiEntry, kCsiParameter, kCsiIntermediate, kCsiIgnore,
 };
-constexpr size_t kStateCount = std::size(kTables);
-static_assert(kStateCount == static_cast<size_t>(State::kCsiIgnore) + 1);
+static_assert(std::size(kTables) == static_cast<size_t>(State::kCsiIgnore) + 1);
+static_assert(CoversEveryByteOnce(kTables), "each state must handle every byte exactly once");
 
-constexpr bool CoversEveryByteOnce(std::span<const Transition> table) {
-  for (int byte = 0; byte < 256; ++byte) {
-    int matches = 0;
-    for (const Transition& row : table) matches += byte >= row.first && byte <= row.last;
-    if (matches != 1) return false;
-  }
-  return true;
-}
-
-constexpr bool AllTablesComplete() {
-  for (auto table : kTables) {
-    if (!CoversEveryByteOnce(table)) return false;
-  }
-  return true;
-}
-static_assert(AllTablesComplete(), "each state must handle every byte exactly once");
-
-struct Step {
-  Action action = Action::kNone;
-  State next = State::kGround;
-};
-
-// The tables unrolled into one step per state and byte, so that a byte costs one look-up.
-constexpr auto kSteps = [] {
-  std::array<std::array<Step, 256>, kStateCount> steps{};
-  for (size_t state = 0; state < kStateCount; ++state) {
-    for (const Transition& row : kTables[state]) {
-      for (int byte = row.first; byte <= row.last; ++byte)
-        steps[state][byte] = {row.action, row.next};
-    }
-  }
-  return steps;
-}();
+// The tables unrolled into one step per state and byte.
+constexpr auto kSteps = UnrollByteTables(kTables);
 
 // The bytes that the ground state prints.
 bool IsGlyph(uint8_t byte) { return byte >= 0x20; }
@@ -195,7 +161,7 @@ void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
       i = end - 1;
       continue;
     }
-    const Step& row = kSteps[static_cast<size_t>(state_)][byte];
+    const auto& row = kSteps[static_cast<size_t>(state_)][byte];
     switch (row.action) {
       case Action::kNone:
         break;

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <span>
 
+#include "platform/byte_state_table.h"
+
 namespace platform {
 namespace {
 
@@ -45,12 +47,7 @@ enum class Action : uint8_t {
   kSubnegotiationEnd,
 };
 
-struct Transition {
-  uint8_t first;
-  uint8_t last;
-  Action action;
-  State next;
-};
+using Transition = ByteTransition<Action, State>;
 
 constexpr Transition kData[] = {
     {0x00, 0x0c, Action::kData, State::kData},
@@ -106,41 +103,11 @@ constexpr std::span<const Transition> kTables[] = {
     kData,           kDataAfterCr,           kCommand, kOption, kSubnegotiationOption,
     kSubnegotiation, kSubnegotiationCommand,
 };
-constexpr size_t kStateCount = std::size(kTables);
-static_assert(kStateCount == static_cast<size_t>(State::kSubnegotiationCommand) + 1);
+static_assert(std::size(kTables) == static_cast<size_t>(State::kSubnegotiationCommand) + 1);
+static_assert(CoversEveryByteOnce(kTables), "each state must handle every byte exactly once");
 
-constexpr bool CoversEveryByteOnce(std::span<const Transition> table) {
-  for (int byte = 0; byte < 256; ++byte) {
-    int matches = 0;
-    for (const Transition& row : table) matches += byte >= row.first && byte <= row.last;
-    if (matches != 1) return false;
-  }
-  return true;
-}
-
-constexpr bool AllTablesComplete() {
-  for (auto table : kTables) {
-    if (!CoversEveryByteOnce(table)) return false;
-  }
-  return true;
-}
-static_assert(AllTablesComplete(), "each state must handle every byte exactly once");
-
-struct Step {
-  Action action = Action::kNone;
-  State next = State::kData;
-};
-
-constexpr auto kSteps = [] {
-  std::array<std::array<Step, 256>, kStateCount> steps{};
-  for (size_t state = 0; state < kStateCount; ++state) {
-    for (const Transition& row : kTables[state]) {
-      for (int byte = row.first; byte <= row.last; ++byte)
-        steps[state][byte] = {row.action, row.next};
-    }
-  }
-  return steps;
-}();
+// The tables unrolled into one step per state and byte.
+constexpr auto kSteps = UnrollByteTables(kTables);
 
 void AppendCommand(std::string& out, uint8_t verb, uint8_t option) {
   out += static_cast<char>(kIac);
@@ -210,7 +177,7 @@ void TelnetProtocol::Subnegotiated() {
 void TelnetProtocol::Receive(std::string_view bytes, std::string& data, std::string& replies) {
   for (char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
-    const Step& row = kSteps[static_cast<size_t>(state_)][byte];
+    const auto& row = kSteps[static_cast<size_t>(state_)][byte];
     switch (row.action) {
       case Action::kNone:
         break;
