@@ -620,6 +620,14 @@ def _controlling_terminal():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
+def allow_preload(environment):
+    """A preloaded library (the fake clock) comes before a sanitizer's runtime; a plain build
+    ignores the option."""
+    if "LD_PRELOAD" in environment:
+        given = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = ":".join(filter(None, [given, "verify_asan_link_order=0"]))
+
+
 def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None, clock=None):
     if not BINARY or not os.access(BINARY, os.X_OK):
         raise HarnessError("TAVOLI_BINARY does not name the door program: %r" % BINARY)
@@ -640,10 +648,7 @@ def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None
     if clock is not None:
         environment.update(clock.environment())
     environment.update(env or {})
-    if "LD_PRELOAD" in environment:
-        # A preloaded library comes before a sanitizer's runtime (a plain build ignores this).
-        given = environment.get("ASAN_OPTIONS", "")
-        environment["ASAN_OPTIONS"] = ":".join(filter(None, [given, "verify_asan_link_order=0"]))
+    allow_preload(environment)
 
     if console is not None:
         terminal._peers, console._peers = [console], [terminal]

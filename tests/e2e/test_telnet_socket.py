@@ -155,6 +155,7 @@ def start_with_door32(node, server_fd, args=()):
     output are /dev/null, as a BBS's socket door has them."""
     environment = dict(os.environ)
     environment.update(node.clock.environment())
+    harness.allow_preload(environment)
     environment.pop("TAVOLI_CONSOLE", None)
     stderr_file = tempfile.TemporaryFile()
     with open(os.devnull, "r+b") as null:
