@@ -32,6 +32,8 @@ std::string ConnectionText() {
   const SessionRecord& session = Session();
   if (session.localMode == 1) return "local";
   std::string line = platform::DescribeDescriptor(platform::PortInputFd());
+  if (session.callerOnHandle == 1)
+    return "descriptor " + std::to_string(session.callerHandle) + ", " + line;
   return session.useFossil == 1 ? "standard input and output, " + line : line;
 }
 
@@ -99,7 +101,10 @@ void LogSessionStart() {
                         "; connection " + ConnectionText());
 }
 
-void LogTerminal() { LogEvent("terminal", Session().ansiDetected == -1 ? "ANSI" : "no ANSI"); }
+void LogTerminal() {
+  if (Session().ansiDetected != -1) return LogEvent("terminal", "no ANSI");
+  LogEvent("terminal", platform::CallerUtf8() ? "ANSI, UTF-8" : "ANSI, code page 437");
+}
 
 void LogSessionEnd(int exitCode) {
   RecomputeTimeCounters();

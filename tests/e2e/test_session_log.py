@@ -40,7 +40,7 @@ class SessionLog(unittest.TestCase):
         return [re.escape("node 2 start: caller ALICE CALLER; drop file DOOR.SYS %s; connection "
                           "standard input and output, the terminal " % node.drop_file)
                 + r"/dev/pts/\d+",
-                "node 2 terminal: ANSI"]
+                "node 2 terminal: ANSI, code page 437"]
 
     def test_a_session_that_the_caller_quits(self):
         node = Node()
