@@ -32,9 +32,9 @@ std::string ConnectionText() {
   const SessionRecord& session = Session();
   if (session.localMode == 1) return "local";
   std::string line = platform::DescribeDescriptor(platform::PortInputFd());
-  if (session.callerOnHandle == 1)
-    return "descriptor " + std::to_string(session.callerHandle) + ", " + line;
-  return session.useFossil == 1 ? "standard input and output, " + line : line;
+  // A DOOR32.SYS socket is the caller's line itself, not the door's standard input and output.
+  bool onStdio = session.useFossil == 1 && session.callerOnHandle != 1;
+  return onStdio ? "standard input and output, " + line : line;
 }
 
 std::string DropFileText() {

@@ -238,7 +238,7 @@ class TelnetSocket(unittest.TestCase):
             self.assertLess(time.monotonic() - started, harness._scaled(1.0), "hang-up seen")
         self.assertEqual(drop_file.read_bytes(), written, "nothing written back")
         log = (node.door_dir / "TAVOLI.LOG").read_text("cp437")
-        self.assertIn("; connection descriptor %d, a socket\n" % handle, log)
+        self.assertIn("drop file DOOR32.SYS %s; connection a socket\n" % drop_file, log)
 
     def test_raw_turns_telnet_off(self):
         node = Node(extra={"OPEN.DAT": OPEN_DAT})
