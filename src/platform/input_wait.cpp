@@ -27,7 +27,7 @@ std::chrono::milliseconds Elapsed(int32_t earlier, int32_t later) {
 std::chrono::milliseconds WaitForHangup(int fd, std::chrono::milliseconds longest) {
   int32_t start = MillisecondsSinceMidnight();
   pollfd entry{fd, POLLRDHUP, 0};
-  int ready = poll(&entry, 1, static_cast<int>(longest.count()));
+  int ready = PollUnlessHangup(&entry, 1, static_cast<int>(longest.count()));
   if (ready == 0) return longest;
   return std::min(longest, Elapsed(start, MillisecondsSinceMidnight()));
 }
@@ -44,16 +44,16 @@ bool WaitForInput(std::chrono::milliseconds longest) {
   int keyboardSlot = count;
   if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
   if (count == 0) {
-    CurrentClock().Sleep(longest);
+    SleepUnlessHangup(longest);
     return true;
   }
-  int ready = poll(watched, count, static_cast<int>(longest.count()));
+  int ready = PollUnlessHangup(watched, count, static_cast<int>(longest.count()));
   if (ready == 0) return portFd < 0;
   // A keyboard that has gone away stays "ready" for ever: wait the time out instead of spinning.
   bool onlyDeadKeyboard = ready == 1 && keyboardFd >= 0 &&
                           (watched[keyboardSlot].revents & kGoneEvents) &&
                           !(watched[keyboardSlot].revents & POLLIN);
-  if (onlyDeadKeyboard) CurrentClock().Sleep(longest);
+  if (onlyDeadKeyboard) SleepUnlessHangup(longest);
   return true;
 }
 
@@ -61,11 +61,11 @@ void WaitForCaller(std::chrono::milliseconds tick) {
   if (PortHasBufferedInput()) return;
   int portFd = PortInputFd();
   if (portFd < 0) {
-    CurrentClock().Sleep(tick);
+    SleepUnlessHangup(tick);
     return;
   }
   pollfd watched{portFd, POLLIN, 0};
-  poll(&watched, 1, static_cast<int>(tick.count()));
+  PollUnlessHangup(&watched, 1, static_cast<int>(tick.count()));
 }
 
 bool CallerGoneWhileWaiting() {
