@@ -35,6 +35,7 @@ std::chrono::milliseconds WaitForHangup(int fd, std::chrono::milliseconds longes
 }  // namespace
 
 bool WaitForInput(std::chrono::milliseconds longest) {
+  SendHeldOutput();
   if (PortHasBufferedInput() || CarrierLossRaised()) return true;
   pollfd watched[2];
   int count = 0;
@@ -58,6 +59,7 @@ bool WaitForInput(std::chrono::milliseconds longest) {
 }
 
 void WaitForCaller(std::chrono::milliseconds tick) {
+  SendHeldOutput();
   if (PortHasBufferedInput()) return;
   int portFd = PortInputFd();
   if (portFd < 0) {
@@ -73,6 +75,7 @@ bool CallerGoneWhileWaiting() {
 }
 
 void Pause(int16_t seconds) {
+  SendHeldOutput();
   if (seconds <= 0) return;
   Display().Refresh();
   // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up
