@@ -241,6 +241,7 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
   bool statusDrawn = false;
 
   PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
+  platform::SendHeldOutput();
   int32_t timeout = std::abs(timeoutSeconds);
   bool portQuiet = false;
   for (;;) {

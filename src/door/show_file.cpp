@@ -24,6 +24,34 @@ namespace {
 
 constexpr int kPageLines = 21;
 
+// The paging prompt. holdWhatFollows: the output after the answer is held, to go out with the
+// next page.
+void AskEnterOrExit(bool holdWhatFollows) {
+  SessionRecord& session = Session();
+  if (session.cursorRow == 23) {
+    NewLine(1);
+  } else {
+    ClearToEndOfLine(23, 1, 0);
+  }
+  int16_t savedRow = session.cursorRow;
+  int16_t savedColumn = session.cursorColumn;
+  if (session.ansiDetected == -1) {
+    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (session.cursorRow < 23) NewLine(1);
+    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
+              1, 0, 0, 0);
+  }
+  session.noFinalNewLine = 1;
+  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  if (holdWhatFollows) platform::HoldOutput();
+  if (session.ansiDetected == -1) {
+    ClearToEndOfLine(23, 1, 0);
+    session.cursorRow = savedRow;
+    session.cursorColumn = savedColumn;
+  }
+}
+
 // A file that moves the cursor without a count is drawn as one block, not line by line.
 bool IsMovementLine(std::string_view line) {
   for (size_t i = 0; i + 2 < line.size(); ++i) {
@@ -42,21 +70,25 @@ void ShowMovementFile(const std::vector<std::string>& lines) {
   joined.reserve(size);
   for (const std::string& line : lines) joined += line;
   joined += '\0';
-  std::string_view text(joined.data(), joined.size() - 1);
-  if (session.screenDisplay == -1) WriteLocal(0, 0, text);
-  if (session.localMode == 0) platform::SendToCaller(joined);
+  // A piece goes to the caller before the local screen takes it, so that the caller's side is
+  // still draining the piece while the local screen is drawn.
+  constexpr size_t kPiece = 16384;
+  std::string_view text(joined);
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    std::string_view piece = text.substr(at, kPiece);
+    if (session.localMode == 0) platform::SendToCaller(piece);
+    if (piece.back() == '\0') piece.remove_suffix(1);
+    if (session.screenDisplay == -1) WriteLocal(0, 0, piece);
+  }
   session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
 
-// The caller gets a page (or what is left of the file) in one piece.
+// The caller gets a page (or what is left of the file) in one write, with the prompt after it
+// and the clearing before it.
 void ShowLines(const std::vector<std::string>& lines) {
   SessionRecord& session = Session();
   int page = 1;
-  std::string pageText;
-  auto sendPage = [&] {
-    if (session.localMode == 0 && !pageText.empty()) platform::SendToCaller(pageText);
-    pageText.clear();
-  };
+  platform::HoldOutput();
   for (const std::string& line : lines) {
     if (session.screenDisplay == -1) {
       platform::Screen().SetAttribute(0x0F);
@@ -64,21 +96,19 @@ void ShowLines(const std::vector<std::string>& lines) {
       platform::ConsoleWrite("\r\n");
     }
     if (session.localMode == 0) {
-      pageText += line;
-      pageText += '\0';
-      pageText += "\r\n";
+      platform::SendToCaller(line);
+      platform::SendToCaller(std::string_view("\0\r\n", 3));
     }
     ++session.cursorRow;
     session.cursorColumn = 1;
     if (++page == kPageLines + 1) {
-      sendPage();
-      PressEnterOrExit();
-      if (session.inputText == "E" || session.inputText == "e") return;
+      AskEnterOrExit(true);
+      if (session.inputText == "E" || session.inputText == "e") break;
       page = 1;
       ClearScreen(0);
     }
   }
-  sendPage();
+  platform::SendHeldOutput();
 }
 
 }  // namespace
@@ -125,27 +155,4 @@ void PressEnter() {
   }
 }
 
-void PressEnterOrExit() {
-  SessionRecord& session = Session();
-  if (session.cursorRow == 23) {
-    NewLine(1);
-  } else {
-    ClearToEndOfLine(23, 1, 0);
-  }
-  int16_t savedRow = session.cursorRow;
-  int16_t savedColumn = session.cursorColumn;
-  if (session.ansiDetected == -1) {
-    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
-  } else {
-    if (session.cursorRow < 23) NewLine(1);
-    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
-              1, 0, 0, 0);
-  }
-  session.noFinalNewLine = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
-  if (session.ansiDetected == -1) {
-    ClearToEndOfLine(23, 1, 0);
-    session.cursorRow = savedRow;
-    session.cursorColumn = savedColumn;
-  }
-}
+void PressEnterOrExit() { AskEnterOrExit(false); }

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -25,6 +27,21 @@ class SystemClock : public Clock {
             static_cast<int>(now.tv_nsec / 1000000)};
   }
   void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+  void SleepUntilReadable(std::chrono::milliseconds duration, int fd) override {
+    if (fd < 0) {
+      Sleep(duration);
+      return;
+    }
+    // Across signals of other kinds, until the whole duration has passed.
+    auto end = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+      auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd entry{fd, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(left.count())) > 0) return;
+    }
+  }
 };
 
 SystemClock systemClock;

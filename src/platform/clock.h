@@ -24,6 +24,11 @@ class Clock {
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  // Sleep, except that the real clock wakes early once fd (-1: none) is readable. A clock that
+  // keeps no real time has nothing to wake from and only sleeps.
+  virtual void SleepUntilReadable(std::chrono::milliseconds duration, int /*fd*/) {
+    Sleep(duration);
+  }
 };
 
 Clock& CurrentClock();

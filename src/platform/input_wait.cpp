@@ -27,7 +27,7 @@ std::chrono::milliseconds Elapsed(int32_t earlier, int32_t later) {
 std::chrono::milliseconds WaitForHangup(int fd, std::chrono::milliseconds longest) {
   int32_t start = MillisecondsSinceMidnight();
   pollfd entry{fd, POLLRDHUP, 0};
-  int ready = poll(&entry, 1, static_cast<int>(longest.count()));
+  int ready = PollUnlessHangup(&entry, 1, static_cast<int>(longest.count()));
   if (ready == 0) return longest;
   return std::min(longest, Elapsed(start, MillisecondsSinceMidnight()));
 }
@@ -35,6 +35,7 @@ std::chrono::milliseconds WaitForHangup(int fd, std::chrono::milliseconds longes
 }  // namespace
 
 bool WaitForInput(std::chrono::milliseconds longest) {
+  SendHeldOutput();
   if (PortHasBufferedInput() || CarrierLossRaised()) return true;
   pollfd watched[2];
   int count = 0;
@@ -44,28 +45,29 @@ bool WaitForInput(std::chrono::milliseconds longest) {
   int keyboardSlot = count;
   if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
   if (count == 0) {
-    CurrentClock().Sleep(longest);
+    SleepUnlessHangup(longest);
     return true;
   }
-  int ready = poll(watched, count, static_cast<int>(longest.count()));
+  int ready = PollUnlessHangup(watched, count, static_cast<int>(longest.count()));
   if (ready == 0) return portFd < 0;
   // A keyboard that has gone away stays "ready" for ever: wait the time out instead of spinning.
   bool onlyDeadKeyboard = ready == 1 && keyboardFd >= 0 &&
                           (watched[keyboardSlot].revents & kGoneEvents) &&
                           !(watched[keyboardSlot].revents & POLLIN);
-  if (onlyDeadKeyboard) CurrentClock().Sleep(longest);
+  if (onlyDeadKeyboard) SleepUnlessHangup(longest);
   return true;
 }
 
 void WaitForCaller(std::chrono::milliseconds tick) {
+  SendHeldOutput();
   if (PortHasBufferedInput()) return;
   int portFd = PortInputFd();
   if (portFd < 0) {
-    CurrentClock().Sleep(tick);
+    SleepUnlessHangup(tick);
     return;
   }
   pollfd watched{portFd, POLLIN, 0};
-  poll(&watched, 1, static_cast<int>(tick.count()));
+  PollUnlessHangup(&watched, 1, static_cast<int>(tick.count()));
 }
 
 bool CallerGoneWhileWaiting() {
@@ -73,6 +75,7 @@ bool CallerGoneWhileWaiting() {
 }
 
 void Pause(int16_t seconds) {
+  SendHeldOutput();
   if (seconds <= 0) return;
   Display().Refresh();
   // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up

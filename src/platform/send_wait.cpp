@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include "platform/clock.h"
+#include "platform/hangup_signals.h"
 
 namespace platform {
 namespace {
@@ -22,12 +23,12 @@ void SendWait::Progressed() { lastProgress_ = MillisecondsSinceMidnight(); }
 bool SendWait::Wait(int fd) {
   if (fd >= 0) {
     pollfd entry{fd, POLLOUT, 0};
-    if (poll(&entry, 1, static_cast<int>(kRound.count())) > 0 &&
+    if (PollUnlessHangup(&entry, 1, static_cast<int>(kRound.count())) > 0 &&
         (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) {
       return false;
     }
   } else {
-    CurrentClock().Sleep(kRound);
+    SleepUnlessHangup(kRound);
   }
   int32_t stalled = MillisecondsSinceMidnight() - lastProgress_;
   if (stalled < 0) stalled += 86400 * 1000;

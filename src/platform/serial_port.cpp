@@ -25,6 +25,8 @@ Connection* openConnection = nullptr;
 CarrierLossHandler carrierLossHandler = nullptr;
 bool carrierLossArmed = false;
 bool handlingCarrierLoss = false;
+bool holdingOutput = false;
+std::string heldOutput;
 
 int callerDescriptor = -1;
 bool telnetOnSockets = true;
@@ -126,10 +128,16 @@ void RunCarrierLossHandler() {
     Running() { handlingCarrierLoss = true; }
     ~Running() { handlingCarrierLoss = false; }
   } running;
+  holdingOutput = false;
+  heldOutput.clear();
   carrierLossHandler();
 }
 
 void SendToCaller(std::string_view text) {
+  if (holdingOutput && !HangupSignalled()) {
+    heldOutput.append(text);
+    return;
+  }
   PortSendText(text);
   if (carrierLossArmed && CarrierLossRaised()) RunCarrierLossHandler();
 }
@@ -138,6 +146,16 @@ int16_t CallerInputReady() {
   int16_t ready = PortInputReady();
   if (carrierLossArmed && CarrierLossRaised()) RunCarrierLossHandler();
   return ready;
+}
+
+void HoldOutput() { holdingOutput = true; }
+
+void SendHeldOutput() {
+  holdingOutput = false;
+  if (heldOutput.empty()) return;
+  std::string text;
+  text.swap(heldOutput);
+  SendToCaller(text);
 }
 
 void RestorePortModes() { RestoreAllTerminalModes(); }
@@ -169,6 +187,8 @@ void ResetPortKit() {
   carrierLossHandler = nullptr;
   carrierLossArmed = false;
   handlingCarrierLoss = false;
+  holdingOutput = false;
+  heldOutput.clear();
   InstallSendStallCheck(nullptr);
   ClearCarrierLoss();
   ForgetHangupSignal();

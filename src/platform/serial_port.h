@@ -50,6 +50,11 @@ void RunCarrierLossHandler();
 // PortSendText and PortInputReady, each followed by the armed handler when the event is raised.
 void SendToCaller(std::string_view text);
 int16_t CallerInputReady();
+// From now on SendToCaller keeps what it is given, until SendHeldOutput sends it all in one
+// piece (a page of a screen file and the prompt after it go out in one write). Every wait sends
+// it first; the carrier-loss handler forgets it.
+void HoldOutput();
+void SendHeldOutput();
 
 // A descriptor that becomes readable when a byte (or a hang-up) waits, or -1.
 int PortInputFd();

@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/serial_port.h"
+#include "platform/text_screen.h"
 #include "support/door_fixture.h"
+#include "support/fake_connection.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -54,6 +59,54 @@ TEST_F(ShowFileTest, PlainFilesArePagedEvery21Lines) {
     }
     EXPECT_EQ(caller.UnreadInput(), "");
   }
+}
+
+// Every send, one string each.
+class SendsCaller : public FakeConnection {
+ public:
+  bool Send(std::string_view text) override {
+    sends.emplace_back(text);
+    return FakeConnection::Send(text);
+  }
+  std::vector<std::string> sends;
+};
+
+TEST_F(ShowFileTest, APageGoesOutInOneSendWithTheClearingBeforeItAndThePromptAfterIt) {
+  SendsCaller paged;
+  platform::SetConnection(&paged);
+  directory.Write("PAGE.DAT", Lines(45));
+  paged.Type("xx");
+  ShowFile("PAGE.DAT", 0);
+  auto sendWith = [&](const std::string& text) {
+    for (const std::string& send : paged.sends) {
+      if (send.find(text) != std::string::npos) return send;
+    }
+    return std::string();
+  };
+  std::string first = sendWith("line 1" + std::string(1, '\0'));
+  EXPECT_NE(first.find("line 21"), std::string::npos);
+  EXPECT_NE(first.find("to Exit"), std::string::npos);
+  std::string second = sendWith("line 22");
+  EXPECT_LT(second.find("\x1b[2J"), second.find("line 22"));
+  EXPECT_LT(second.find("line 42"), second.find("to Exit"));
+  std::string last = sendWith("line 43");
+  EXPECT_NE(last.find("line 45"), std::string::npos);
+  EXPECT_EQ(last.find("to Exit"), std::string::npos);
+  EXPECT_EQ(paged.UnreadInput(), "");
+  platform::SetConnection(&caller);
+}
+
+TEST_F(ShowFileTest, ABlockSentInPiecesReachesTheLocalScreenWhole) {
+  // A cursor position that straddles the two pieces the block is sent in; the last piece ends
+  // in the NUL that the caller gets and the local screen does not.
+  std::string block = "\x1b[s" + std::string(16380, 'a') + "\x1b[5;10HX";
+  directory.Write("BLOCK.DAT", block + "\r\n");
+  ShowFile("BLOCK.DAT", 0);
+  EXPECT_EQ(caller.Sent().find(block + '\0'), caller.Sent().size() - block.size() - 1);
+  EXPECT_EQ(platform::Screen().At(5, 10).character, 'X');
+  EXPECT_EQ(platform::Screen().At(5, 11).character, 'a');
+  EXPECT_EQ(platform::Screen().CursorRow(), 5);
+  EXPECT_EQ(platform::Screen().CursorColumn(), 11);
 }
 
 TEST_F(ShowFileTest, ACursorMoveWithoutACountMakesOneBlock) {

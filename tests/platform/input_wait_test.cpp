@@ -7,11 +7,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/hangup_signals.h"
 #include "platform/local_display.h"
+#include "platform/send_wait.h"
 #include "platform/serial_port.h"
 #include "platform/stdio_connection.h"
 #include "support/fake_connection.h"
@@ -128,6 +132,71 @@ TEST_F(InputWait, HangupSignalEndsTheWait) {
   EXPECT_LT(TimedWait(), 5s);
   bbs.join();
   EXPECT_TRUE(CarrierLossRaised());
+}
+
+// The caller's connection on a socket; the signal lands the first time a wait asks for the
+// descriptor to watch: after the wait's last look at the hang-up state, before its poll().
+class SignalledWhileLooking : public StdioConnection {
+ public:
+  explicit SignalledWhileLooking(int fd) : StdioConnection(fd, fd) {}
+  int InputFd() const override {
+    if (!raised_) {
+      raised_ = true;
+      raise(SIGTERM);
+    }
+    return StdioConnection::InputFd();
+  }
+
+ private:
+  mutable bool raised_ = false;
+};
+
+TEST_F(InputWait, AHangupSignalJustBeforeAWaitEndsItAtOnce) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+  fds.assign(pair, pair + 2);
+  auto timed = [](auto wait) {
+    auto start = std::chrono::steady_clock::now();
+    wait();
+    return std::chrono::steady_clock::now() - start;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int fd)> wait;
+  };
+  const Case cases[] = {
+      {"the input loop's wait", [](int) { WaitForInput(10s); }},
+      {"the probe's wait for the caller", [](int) { WaitForCaller(10s); }},
+      {"a pause", [](int) { Pause(10); }},
+      {"a send that the caller does not take",
+       [](int fd) {
+         // The socket is full; the signal lands before the wait for room.
+         SendWait wait;
+         raise(SIGTERM);
+         wait.Wait(fd);
+       }},
+      {"a sleep on the real clock",
+       [](int) {
+         SetClock(nullptr);
+         raise(SIGTERM);
+         CurrentClock().SleepUntilReadable(10s, HangupWakeFd());
+       }},
+  };
+  std::string filler(4096, 'x');
+  while (write(pair[0], filler.data(), filler.size()) > 0) {
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPortKit();
+    SetClock(&clock);
+    InstallHangupHandlers();
+    SignalledWhileLooking caller(pair[0]);
+    SetConnection(&caller);
+    ArmCarrierLoss();
+    EXPECT_LT(timed([&] { c.wait(pair[0]); }), 1s);
+    EXPECT_TRUE(HangupSignalled());
+  }
+  SetClock(&clock);
 }
 
 TEST_F(InputWait, PauseIsCutShortOnlyByACallerWhoHasGoneWhileTheEventIsArmed) {
