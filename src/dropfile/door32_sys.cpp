@@ -118,8 +118,9 @@ void ReadDoor32Sys() {
   SessionRecord record = Session();
   record.dropFileType = 11;
   size_t linesInFile = 0;
-  std::vector<std::string> lines = ReadDropFileLines(record.dropFilePath, kReadCheckpoint,
-                                                     kLineCount, LineTrim::kBlanks, &linesInFile);
+  std::vector<std::string> lines =
+      DropFileLines(ReadDropFileText(record.dropFilePath, kReadCheckpoint), kLineCount,
+                    LineTrim::kBlanks, &linesInFile);
   if (linesInFile < kLineCount) Fault(kInputPastEnd, kReadCheckpoint);
   ApplyReadRules(kDoor32Sys, lines, record);
   record.minutesAtEntry = MinutesLeft(lines[8], record.bbsSoftware);

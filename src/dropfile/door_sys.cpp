@@ -105,13 +105,9 @@ static_assert(NumberedInOrder(kDoorSys) && std::size(kDoorSys) == kLongForm);
 
 }  // namespace
 
-void ReadDoorSys() {
-  SessionRecord record = Session();
+void ParseDoorSys(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 3;
-  ApplyReadRules(
-      kDoorSys,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLongForm, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kDoorSys, DropFileLines(contents, kLongForm, LineTrim::kBlanks), record);
   if (record.comPort < 1 || record.comPort > 15) {
     record.comPort = 0;
     record.localMode = 1;
@@ -119,13 +115,19 @@ void ReadDoorSys() {
   }
   if (record.logonTimeText.empty()) LogonAtClock(record);
   BlankControlBytesInNames(record);
+}
+
+std::string DoorSysContents(const SessionRecord& record) {
+  bool longForm = !record.mainPath.empty() && !record.genPath.empty();
+  return WrittenLines(kDoorSys, longForm ? kLongForm : kShortForm, record);
+}
+
+void ReadDoorSys() {
+  SessionRecord record = Session();
+  ParseDoorSys(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteDoorSys() {
-  const SessionRecord& record = Session();
-  bool longForm = !record.mainPath.empty() && !record.genPath.empty();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kDoorSys, longForm ? kLongForm : kShortForm, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, DoorSysContents(Session()), kWriteCheckpoint);
 }

@@ -73,13 +73,9 @@ int16_t NodeFromPath(std::string_view path) {
 
 }  // namespace
 
-void ReadDorinfo() {
-  SessionRecord record = Session();
+void ParseDorinfo(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 6;
-  ApplyReadRules(
-      kDorinfo,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kDorinfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   if (record.comPort >= 1 && record.comPort <= 15) {
     record.localMode = 0;
   } else {
@@ -95,12 +91,18 @@ void ReadDorinfo() {
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
   BlankControlBytesInNames(record);
+}
+
+std::string DorinfoContents(const SessionRecord& record) {
+  return WrittenLines(kDorinfo, record.extraLastLine.empty() ? 12 : 13, record);
+}
+
+void ReadDorinfo() {
+  SessionRecord record = Session();
+  ParseDorinfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteDorinfo() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kDorinfo, record.extraLastLine.empty() ? 12 : 13, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, DorinfoContents(Session()), kWriteCheckpoint);
 }

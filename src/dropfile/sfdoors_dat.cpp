@@ -83,24 +83,26 @@ static_assert(NumberedInOrder(kSfDoors) && std::size(kSfDoors) == kLineCount);
 
 }  // namespace
 
-void ReadSfDoors() {
-  SessionRecord record = Session();
+void ParseSfDoors(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 7;
   record.screenDisplay = -1;
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
   record.timesOn = 1;
-  ApplyReadRules(
-      kSfDoors,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kSfDoors, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   BlankControlBytesInNames(record);
+}
+
+std::string SfDoorsContents(const SessionRecord& record) {
+  return WrittenLines(kSfDoors, record.extraLastLine.empty() ? 32 : 33, record);
+}
+
+void ReadSfDoors() {
+  SessionRecord record = Session();
+  ParseSfDoors(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteSfDoors() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kSfDoors, record.extraLastLine.empty() ? 32 : 33, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, SfDoorsContents(Session()), kWriteCheckpoint);
 }

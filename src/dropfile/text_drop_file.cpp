@@ -100,12 +100,16 @@ void RequireDropFile(std::string_view path, int16_t checkpoint) {
   Fault(kFileNotFound, checkpoint);
 }
 
-std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim, size_t* linesInFile) {
+std::string ReadDropFileText(std::string_view path, int16_t checkpoint) {
   RequireDropFile(path, checkpoint);
   std::optional<std::string> text = platform::ReadWholeFile(path, kMaxDropFileBytes);
   if (!text) Fault(kFileNotFound, checkpoint);
-  std::vector<std::string> lines = platform::SplitLines(*text);
+  return std::move(*text);
+}
+
+std::vector<std::string> DropFileLines(std::string_view contents, size_t lineCount, LineTrim trim,
+                                       size_t* linesInFile) {
+  std::vector<std::string> lines = platform::SplitLines(contents);
   if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(lineCount);
   if (trim == LineTrim::kBlanks) {

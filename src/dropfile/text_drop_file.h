@@ -139,13 +139,14 @@ enum class LineTrim { kBlanks, kNone };
 // wait of 4 seconds, and a fault with 53 at the reader's checkpoint.
 void RequireDropFile(std::string_view path, int16_t checkpoint);
 
-// The first lineCount lines of the drop file at path (required as above), any line end
-// accepted; lines the file does not have are empty, and linesInFile (when given) receives how
-// many it has. Only the first 64 KiB are read, far more than any drop file holds, so that a
-// file of garbage cannot exhaust memory.
-std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim,
-                                           size_t* linesInFile = nullptr);
+// The drop file at path (required as above) as bytes. Only the first 64 KiB are read, far more
+// than any drop file holds, so that a file of garbage cannot exhaust memory.
+std::string ReadDropFileText(std::string_view path, int16_t checkpoint);
+
+// The first lineCount lines of a drop file's contents, any line end accepted; lines the contents
+// do not have are empty, and linesInFile (when given) receives how many they have.
+std::vector<std::string> DropFileLines(std::string_view contents, size_t lineCount, LineTrim trim,
+                                       size_t* linesInFile = nullptr);
 
 void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::string>& lines,
                     SessionRecord& record);

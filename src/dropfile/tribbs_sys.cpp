@@ -79,21 +79,26 @@ static_assert(NumberedInOrder(kTriBbs) && std::size(kTriBbs) == kLineCount);
 
 }  // namespace
 
-void ReadTriBbs() {
-  SessionRecord record = Session();
+void ParseTriBbs(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 10;
-  ApplyReadRules(
-      kTriBbs, ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kNone),
-      record);
+  ApplyReadRules(kTriBbs, DropFileLines(contents, kLineCount, LineTrim::kNone), record);
   record.screenDisplay = -1;
   LogonAtClock(record);
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
   BlankControlBytesInNames(record);
+}
+
+std::string TriBbsContents(const SessionRecord& record) {
+  return WrittenLines(kTriBbs, kLineCount, record);
+}
+
+void ReadTriBbs() {
+  SessionRecord record = Session();
+  ParseTriBbs(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteTriBbs() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath, WrittenLines(kTriBbs, kLineCount, record), kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, TriBbsContents(Session()), kWriteCheckpoint);
 }

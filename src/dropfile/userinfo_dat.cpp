@@ -43,14 +43,19 @@ static_assert(NumberedInOrder(kUserInfo) && std::size(kUserInfo) == kLineCount);
 
 }  // namespace
 
+void ParseUserInfo(std::string_view contents, SessionRecord& record) {
+  record.dropFileType = 8;
+  ApplyReadRules(kUserInfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
+  BlankControlBytesInNames(record);
+}
+
+std::string UserInfoContents(const SessionRecord& record) {
+  return WrittenLines(kUserInfo, kLineCount, record);
+}
+
 void ReadUserInfo() {
   SessionRecord record = Session();
-  record.dropFileType = 8;
-  ApplyReadRules(
-      kUserInfo,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
-  BlankControlBytesInNames(record);
+  ParseUserInfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
@@ -65,7 +70,5 @@ void ReadUserInfoWithDoorSys() {
 }
 
 void WriteUserInfo() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath, WrittenLines(kUserInfo, kLineCount, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, UserInfoContents(Session()), kWriteCheckpoint);
 }
