@@ -77,7 +77,7 @@ void ReadNodeNumber(SessionRecord& record, const std::string& text) {
 using S = SessionRecord;
 
 constexpr LineRule kCallInfo[] = {
-    {1, Text<&S::userName>},
+    {1, Name<&S::userName>},
     {2, ReadSpeedCode, WriteSpeedCode},
     {3, Text<&S::callerCity>},
     {4, Number<&S::securityLevel>},

@@ -16,7 +16,6 @@ constexpr int16_t kReadCheckpoint = 32;
 constexpr size_t kLineCount = 11;
 constexpr int16_t kMaxMinutes = 32767;
 
-constexpr int16_t kCommLocal = 0;
 constexpr int16_t kCommSerial = 1;
 constexpr int16_t kCommTelnet = 2;
 

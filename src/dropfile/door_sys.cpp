@@ -18,12 +18,15 @@ void ReadSpeedLine(SessionRecord& record, const std::string& text) {
   record.connectSpeed = text;
 }
 
-// 03/14/94 and 03-14-1994 both become 03-14-94.
+// 03/14/94 and 03-14-1994 both become 03-14-94. A text of neither length is no date of either
+// form and is kept as it is, so that an empty line goes back empty rather than as "--".
 void ReadLastCallDate(SessionRecord& record, const std::string& text) {
-  std::string_view date(text);
-  record.lastCallDate = std::string(date.substr(0, 2)) + "-" +
-                        std::string(date.substr(std::min<size_t>(3, date.size()), 2)) + "-" +
-                        std::string(date.substr(date.size() - std::min<size_t>(2, date.size())));
+  if (text.size() != 8 && text.size() != 10) {
+    record.lastCallDate = text;
+    return;
+  }
+  record.lastCallDate =
+      text.substr(0, 2) + "-" + text.substr(3, 2) + "-" + text.substr(text.size() - 2);
 }
 
 void ReadGraphics(SessionRecord& record, const std::string& text) {
@@ -57,7 +60,7 @@ constexpr LineRule kDoorSys[] = {
     {7, YesNo<&S::printerOn>},
     {8, YesNo<&S::pageBell>},
     {9, YesNo<&S::callerAlarm>},
-    {10, Text<&S::userName>},
+    {10, Name<&S::userName>},
     {11, Text<&S::callerCity>},
     {12, Text<&S::homePhone>},
     {13, Text<&S::dataPhone>},
@@ -82,8 +85,8 @@ constexpr LineRule kDoorSys[] = {
     {32, Text<&S::birthDate>},
     {33, Text<&S::mainPath>},
     {34, Text<&S::genPath>},
-    {35, Text<&S::dropSysopName>},
-    {36, Text<&S::aliasName>},
+    {35, Name<&S::dropSysopName>},
+    {36, Name<&S::aliasName>},
     {37, Text<&S::eventTime>},
     {38, kErrorCorrectingYesNo},
     {39, Text<&S::ansiNgText>},

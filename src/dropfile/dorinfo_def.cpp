@@ -25,7 +25,7 @@ void ReadSpeedLine(SessionRecord& record, const std::string& text) {
 }
 
 void ReadLastName(SessionRecord& record, const std::string& text) {
-  record.lastName = text;
+  ReadName<&SessionRecord::lastName>(record, text);
   record.userName = record.firstName + " " + record.lastName;
 }
 
@@ -49,13 +49,13 @@ std::string WriteSignedNumber(const SessionRecord& record) {
 using S = SessionRecord;
 
 constexpr LineRule kDorinfo[] = {
-    {1, ReadText<&S::dropBbsName>, WriteBbsName},
-    {2, Text<&S::dropSysopFirstName>},
-    {3, Text<&S::dropSysopLastName>},
+    {1, ReadName<&S::dropBbsName>, WriteBbsName},
+    {2, Name<&S::dropSysopFirstName>},
+    {3, Name<&S::dropSysopLastName>},
     {4, ReadPort, WritePort},
     {5, ReadSpeedLine, WriteText<&S::dorinfoSpeedLine>},
     {6, Text<&S::recordLockingText>},
-    {7, Text<&S::firstName>},
+    {7, Name<&S::firstName>},
     {8, ReadLastName, WriteText<&S::lastName>},
     {9, Text<&S::callerCity>},
     {10, ReadGraphics, WriteText<&S::graphicsText>},

@@ -46,9 +46,9 @@ using S = SessionRecord;
 
 constexpr LineRule kSfDoors[] = {
     {1, Number<&S::userRecordNumber>},
-    {2, Text<&S::userName>},
+    {2, Name<&S::userName>},
     {3, Text<&S::password>},
-    {4, Text<&S::firstName>},
+    {4, Name<&S::firstName>},
     {5, ReadConnectSpeed, WriteConnectSpeed},
     {6, Number<&S::comPort>},
     {7, ReadNumber<&S::minutesAtEntry>, WriteNumber<&S::minutesLeft>},

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dropfile/name_case.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_text.h"
 
@@ -109,6 +110,16 @@ inline constexpr LineCodec Number{ReadNumber<field>, WriteNumber<field>};
 // A sysop toggle or other -1/0 flag kept as "Y" or "N".
 template <auto field>
 inline constexpr LineCodec YesNo{ReadYFlag<field>, WriteYesNo<field, -1>};
+
+// A name: its control bytes become blanks as the line is read, before the name is split or
+// trimmed, so that a name written back reads as the same name.
+std::string NameText(std::string_view text);
+template <auto field>
+void ReadName(SessionRecord& record, const std::string& text) {
+  record.*field = TrimBlanks(NameText(text));
+}
+template <auto field>
+inline constexpr LineCodec Name{ReadName<field>, WriteText<field>};
 
 // A line that is used only when it is not empty.
 template <LineReader read>

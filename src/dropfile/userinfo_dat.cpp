@@ -19,7 +19,7 @@ std::string WriteLastNewScanDate(const SessionRecord& record) {
 using S = SessionRecord;
 
 constexpr LineRule kUserInfo[] = {
-    {1, Text<&S::userName>},
+    {1, Name<&S::userName>},
     {2, Text<&S::connectSpeed>},
     {3, Text<&S::callInfoLine27>},
     {4, Text<&S::ansiNgText>},
@@ -33,7 +33,7 @@ constexpr LineRule kUserInfo[] = {
     {12, Text<&S::userInfoLine12>},
     {13, Number<&S::userInfoNumber13>},
     {14, Text<&S::callInfoLine36>},
-    {15, Text<&S::aliasName>},
+    {15, Name<&S::aliasName>},
     {16, Text<&S::userInfoLine16>},
     {17, Number<&S::userInfoNumber17>},
     {18, Number<&S::userInfoNumber18>},
