@@ -1,8 +1,7 @@
-// DOOR.SYS: the reader on any bytes, then the writer on what it accepted.
-#include "dropfile/drop_files.h"
+// DOOR.SYS: the reader on any bytes in memory, then the writer and the reader again.
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat({"DOOR.SYS", ReadDoorSys, WriteDoorSys, 32, 52}, data, size);
+  fuzzing::RunTextFormat(fuzzing::kDoorSys, data, size);
   return 0;
 }

@@ -1,8 +1,7 @@
-// DORINFO1.DEF: the reader on any bytes, then the writer on what it accepted.
-#include "dropfile/drop_files.h"
+// DORINFO1.DEF: the reader on any bytes in memory, then the writer and the reader again.
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat({"DORINFO1.DEF", ReadDorinfo, WriteDorinfo, 12, 13}, data, size);
+  fuzzing::RunTextFormat(fuzzing::kDorinfo, data, size);
   return 0;
 }

@@ -1,20 +1,22 @@
 // What the PCBoard fuzz targets share: a private directory holding a PCBoard node (PCBOARD.SYS,
-// PCBOARD.DAT, a users file of four records, USERS.SYS); each target puts the fuzzer's input into
-// one of the files, runs the reader and, when the reader accepts, the writer. A RunTimeFault, or
-// the end of the program for an empty connect speed, is a proper answer; a crash, a sanitizer
-// report or a file that changed its length where only records are rewritten in place is a finding.
+// PCBOARD.DAT, a users file of four records) for the reader through the files, and for the
+// records in memory the parts of an input and the check of the bytes a writer owns.
 #pragma once
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "dropfile/pcboard_bytes.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/run_time_fault.h"
@@ -27,6 +29,11 @@ class StillClock : public platform::Clock {
   void Sleep(std::chrono::milliseconds) override {}
 };
 
+inline void UseStillClock() {
+  static StillClock clock;
+  platform::SetClock(&clock);
+}
+
 // The directory of this process, made once and removed at the exit, with a clock that never
 // waits.
 inline const std::string& Node() {
@@ -35,8 +42,7 @@ inline const std::string& Node() {
     std::string pattern = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
     pattern += "/tavoli-pcboard-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
-    static StillClock clock;
-    platform::SetClock(&clock);
+    UseStillClock();
     unsetenv("PCBDAT");
     return new std::string(pattern);  // kept to the end, for the removal at the exit
   }();
@@ -109,39 +115,33 @@ inline void ResetNode(const std::string& dropFile) {
   Session().programTitle = "TAVOLIAN TRIVIA";
 }
 
-inline uintmax_t SizeOf(const std::string& name) {
-  std::error_code error;
-  uintmax_t size = std::filesystem::file_size(InNode(name), error);
-  return error ? 0 : size;
+// Bytes [offset, offset + size) of the input, blank where the input is short.
+inline std::vector<uint8_t> Part(const uint8_t* data, size_t size, size_t offset, size_t length) {
+  std::vector<uint8_t> part(length, ' ');
+  if (offset < size) std::copy_n(data + offset, std::min(length, size - offset), part.begin());
+  return part;
 }
 
-// The reader, then, when it accepted the files, the writer for a caller who stays and for one
-// who logs off. The files that are rewritten in place keep their lengths.
-inline void ReadAndWriteBack(void (*read)(), void (*write)(), const char* dropFile) {
-  try {
-    read();
-  } catch (const RunTimeFault&) {
-    return;
-  } catch (const ProgramExit&) {
-    return;
+struct Owned {
+  size_t offset;
+  size_t size;
+};
+
+// A record written back differs from the one read only in the bytes the writer owns.
+inline void CheckOnlyOwnedChanged(RecordBytes before, RecordBytes after,
+                                  std::initializer_list<Owned> owned) {
+  if (before.size() != after.size()) std::abort();
+  for (size_t at = 0; at < before.size(); ++at) {
+    bool isOwned = std::any_of(owned.begin(), owned.end(), [at](const Owned& field) {
+      return at >= field.offset && at < field.offset + field.size;
+    });
+    if (!isOwned && before[at] != after[at]) std::abort();
   }
-  const char* inPlace[] = {dropFile, "PCBOARD.SYS", "USERS"};
-  uintmax_t sizes[3];
-  for (int i = 0; i < 3; ++i) sizes[i] = SizeOf(inPlace[i]);
-  int16_t node = Session().nodeNumber;
-  std::string callerLog = "CALLER" + (node > 0 ? std::to_string(node) : "");
-  for (int16_t goodbye : {0, 1}) {
-    Session().goodbyeRequested = goodbye;
-    try {
-      write();
-    } catch (const RunTimeFault&) {
-    }
-    for (int i = 0; i < 3; ++i) {
-      if (SizeOf(inPlace[i]) != sizes[i]) std::abort();
-    }
-    if (SizeOf(callerLog) % 64 != 0) std::abort();
-  }
-  std::filesystem::remove(InNode(callerLog));
 }
+
+// The users-file fields the writers store: city, phones, last call, expert mode, protocol, last
+// scan, security, times on, page length, uploads, downloads, comment and expiration.
+inline const std::initializer_list<Owned> kUsersFileOwned = {
+    {25, 24}, {61, 13}, {74, 13}, {87, 6}, {98, 2}, {101, 6}, {107, 8}, {123, 30}, {185, 6}};
 
 }  // namespace pcboard_fuzzing

@@ -1,8 +1,7 @@
-// TRIBBS.SYS: the reader on any bytes, then the writer on what it accepted.
-#include "dropfile/drop_files.h"
+// TRIBBS.SYS: the reader on any bytes in memory, then the writer and the reader again.
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat({"TRIBBS.SYS", ReadTriBbs, WriteTriBbs, 18, 18}, data, size);
+  fuzzing::RunTextFormat(fuzzing::kTriBbs, data, size);
   return 0;
 }

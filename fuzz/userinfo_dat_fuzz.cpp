@@ -1,8 +1,7 @@
-// USERINFO.DAT: the reader on any bytes, then the writer on what it accepted.
-#include "dropfile/drop_files.h"
+// USERINFO.DAT: the reader on any bytes in memory, then the writer and the reader again.
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat({"USERINFO.DAT", ReadUserInfo, WriteUserInfo, 19, 19}, data, size);
+  fuzzing::RunTextFormat(fuzzing::kUserInfo, data, size);
   return 0;
 }

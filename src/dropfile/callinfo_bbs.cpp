@@ -77,7 +77,7 @@ void ReadNodeNumber(SessionRecord& record, const std::string& text) {
 using S = SessionRecord;
 
 constexpr LineRule kCallInfo[] = {
-    {1, Text<&S::userName>},
+    {1, Name<&S::userName>},
     {2, ReadSpeedCode, WriteSpeedCode},
     {3, Text<&S::callerCity>},
     {4, Number<&S::securityLevel>},
@@ -123,20 +123,23 @@ static_assert(NumberedInOrder(kCallInfo) && std::size(kCallInfo) == kLineCount);
 
 }  // namespace
 
-void ReadCallInfo() {
-  SessionRecord record = Session();
+void ParseCallInfo(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 4;
-  ApplyReadRules(
-      kCallInfo,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kCallInfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   record.screenDisplay = -1;
   BlankControlBytesInNames(record);
+}
+
+std::string CallInfoContents(const SessionRecord& record) {
+  return WrittenLines(kCallInfo, kLineCount, record);
+}
+
+void ReadCallInfo() {
+  SessionRecord record = Session();
+  ParseCallInfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteCallInfo() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath, WrittenLines(kCallInfo, kLineCount, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, CallInfoContents(Session()), kWriteCheckpoint);
 }

@@ -16,7 +16,6 @@ constexpr int16_t kReadCheckpoint = 32;
 constexpr size_t kLineCount = 11;
 constexpr int16_t kMaxMinutes = 32767;
 
-constexpr int16_t kCommLocal = 0;
 constexpr int16_t kCommSerial = 1;
 constexpr int16_t kCommTelnet = 2;
 
@@ -118,8 +117,9 @@ void ReadDoor32Sys() {
   SessionRecord record = Session();
   record.dropFileType = 11;
   size_t linesInFile = 0;
-  std::vector<std::string> lines = ReadDropFileLines(record.dropFilePath, kReadCheckpoint,
-                                                     kLineCount, LineTrim::kBlanks, &linesInFile);
+  std::vector<std::string> lines =
+      DropFileLines(ReadDropFileText(record.dropFilePath, kReadCheckpoint), kLineCount,
+                    LineTrim::kBlanks, &linesInFile);
   if (linesInFile < kLineCount) Fault(kInputPastEnd, kReadCheckpoint);
   ApplyReadRules(kDoor32Sys, lines, record);
   record.minutesAtEntry = MinutesLeft(lines[8], record.bbsSoftware);

@@ -18,12 +18,15 @@ void ReadSpeedLine(SessionRecord& record, const std::string& text) {
   record.connectSpeed = text;
 }
 
-// 03/14/94 and 03-14-1994 both become 03-14-94.
+// 03/14/94 and 03-14-1994 both become 03-14-94. A text of neither length is no date of either
+// form and is kept as it is, so that an empty line goes back empty rather than as "--".
 void ReadLastCallDate(SessionRecord& record, const std::string& text) {
-  std::string_view date(text);
-  record.lastCallDate = std::string(date.substr(0, 2)) + "-" +
-                        std::string(date.substr(std::min<size_t>(3, date.size()), 2)) + "-" +
-                        std::string(date.substr(date.size() - std::min<size_t>(2, date.size())));
+  if (text.size() != 8 && text.size() != 10) {
+    record.lastCallDate = text;
+    return;
+  }
+  record.lastCallDate =
+      text.substr(0, 2) + "-" + text.substr(3, 2) + "-" + text.substr(text.size() - 2);
 }
 
 void ReadGraphics(SessionRecord& record, const std::string& text) {
@@ -57,7 +60,7 @@ constexpr LineRule kDoorSys[] = {
     {7, YesNo<&S::printerOn>},
     {8, YesNo<&S::pageBell>},
     {9, YesNo<&S::callerAlarm>},
-    {10, Text<&S::userName>},
+    {10, Name<&S::userName>},
     {11, Text<&S::callerCity>},
     {12, Text<&S::homePhone>},
     {13, Text<&S::dataPhone>},
@@ -82,8 +85,8 @@ constexpr LineRule kDoorSys[] = {
     {32, Text<&S::birthDate>},
     {33, Text<&S::mainPath>},
     {34, Text<&S::genPath>},
-    {35, Text<&S::dropSysopName>},
-    {36, Text<&S::aliasName>},
+    {35, Name<&S::dropSysopName>},
+    {36, Name<&S::aliasName>},
     {37, Text<&S::eventTime>},
     {38, kErrorCorrectingYesNo},
     {39, Text<&S::ansiNgText>},
@@ -105,13 +108,9 @@ static_assert(NumberedInOrder(kDoorSys) && std::size(kDoorSys) == kLongForm);
 
 }  // namespace
 
-void ReadDoorSys() {
-  SessionRecord record = Session();
+void ParseDoorSys(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 3;
-  ApplyReadRules(
-      kDoorSys,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLongForm, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kDoorSys, DropFileLines(contents, kLongForm, LineTrim::kBlanks), record);
   if (record.comPort < 1 || record.comPort > 15) {
     record.comPort = 0;
     record.localMode = 1;
@@ -119,13 +118,19 @@ void ReadDoorSys() {
   }
   if (record.logonTimeText.empty()) LogonAtClock(record);
   BlankControlBytesInNames(record);
+}
+
+std::string DoorSysContents(const SessionRecord& record) {
+  bool longForm = !record.mainPath.empty() && !record.genPath.empty();
+  return WrittenLines(kDoorSys, longForm ? kLongForm : kShortForm, record);
+}
+
+void ReadDoorSys() {
+  SessionRecord record = Session();
+  ParseDoorSys(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteDoorSys() {
-  const SessionRecord& record = Session();
-  bool longForm = !record.mainPath.empty() && !record.genPath.empty();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kDoorSys, longForm ? kLongForm : kShortForm, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, DoorSysContents(Session()), kWriteCheckpoint);
 }

@@ -25,7 +25,7 @@ void ReadSpeedLine(SessionRecord& record, const std::string& text) {
 }
 
 void ReadLastName(SessionRecord& record, const std::string& text) {
-  record.lastName = text;
+  ReadName<&SessionRecord::lastName>(record, text);
   record.userName = record.firstName + " " + record.lastName;
 }
 
@@ -49,13 +49,13 @@ std::string WriteSignedNumber(const SessionRecord& record) {
 using S = SessionRecord;
 
 constexpr LineRule kDorinfo[] = {
-    {1, ReadText<&S::dropBbsName>, WriteBbsName},
-    {2, Text<&S::dropSysopFirstName>},
-    {3, Text<&S::dropSysopLastName>},
+    {1, ReadName<&S::dropBbsName>, WriteBbsName},
+    {2, Name<&S::dropSysopFirstName>},
+    {3, Name<&S::dropSysopLastName>},
     {4, ReadPort, WritePort},
     {5, ReadSpeedLine, WriteText<&S::dorinfoSpeedLine>},
     {6, Text<&S::recordLockingText>},
-    {7, Text<&S::firstName>},
+    {7, Name<&S::firstName>},
     {8, ReadLastName, WriteText<&S::lastName>},
     {9, Text<&S::callerCity>},
     {10, ReadGraphics, WriteText<&S::graphicsText>},
@@ -73,13 +73,9 @@ int16_t NodeFromPath(std::string_view path) {
 
 }  // namespace
 
-void ReadDorinfo() {
-  SessionRecord record = Session();
+void ParseDorinfo(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 6;
-  ApplyReadRules(
-      kDorinfo,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kDorinfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   if (record.comPort >= 1 && record.comPort <= 15) {
     record.localMode = 0;
   } else {
@@ -95,12 +91,18 @@ void ReadDorinfo() {
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
   BlankControlBytesInNames(record);
+}
+
+std::string DorinfoContents(const SessionRecord& record) {
+  return WrittenLines(kDorinfo, record.extraLastLine.empty() ? 12 : 13, record);
+}
+
+void ReadDorinfo() {
+  SessionRecord record = Session();
+  ParseDorinfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteDorinfo() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kDorinfo, record.extraLastLine.empty() ? 12 : 13, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, DorinfoContents(Session()), kWriteCheckpoint);
 }

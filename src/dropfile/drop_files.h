@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "dropfile/session_record.h"
 
 void ReadPcboardSys();
 void ReadUsersSys();
@@ -26,6 +29,24 @@ void WriteDorinfo();
 void WriteSfDoors();
 void WriteUserInfo();
 void WriteTriBbs();
+
+// The line-oriented readers and writers on a drop file's contents in memory; the ones above go
+// through them. ParseX fills record from the contents as ReadX fills Session() from the file
+// (the configuration fields and dropFilePath already in record); XContents gives the bytes that
+// WriteX writes.
+void ParseDoorSys(std::string_view contents, SessionRecord& record);
+void ParseCallInfo(std::string_view contents, SessionRecord& record);
+void ParseDorinfo(std::string_view contents, SessionRecord& record);
+void ParseSfDoors(std::string_view contents, SessionRecord& record);
+void ParseUserInfo(std::string_view contents, SessionRecord& record);
+void ParseGtUser(std::string_view contents, SessionRecord& record);
+void ParseTriBbs(std::string_view contents, SessionRecord& record);
+std::string DoorSysContents(const SessionRecord& record);
+std::string CallInfoContents(const SessionRecord& record);
+std::string DorinfoContents(const SessionRecord& record);
+std::string SfDoorsContents(const SessionRecord& record);
+std::string UserInfoContents(const SessionRecord& record);
+std::string TriBbsContents(const SessionRecord& record);
 
 // One family: the name its drop file is known by, the dropFileType its reader sets, its reader
 // and its writer.

@@ -76,11 +76,9 @@ int16_t MinutesAtEntry(const std::string& firstLimit, const std::string& secondL
 
 }  // namespace
 
-void ReadGtUser() {
-  SessionRecord record = Session();
+void ParseGtUser(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 9;
-  std::string line =
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, 1, LineTrim::kBlanks).front();
+  std::string line = DropFileLines(contents, 1, LineTrim::kBlanks).front();
   std::array<std::string, kFieldCount + 1> field = CutFields(line);
 
   record.securityLevel = SecurityFromCode(static_cast<unsigned char>(line.front()));
@@ -96,5 +94,10 @@ void ReadGtUser() {
   record.minutesAtEntry = MinutesAtEntry(field[7], field[8], record.logonMinute);
   record.screenDisplay = -1;
   BlankControlBytesInNames(record);
+}
+
+void ReadGtUser() {
+  SessionRecord record = Session();
+  ParseGtUser(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }

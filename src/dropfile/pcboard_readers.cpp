@@ -16,6 +16,12 @@
 
 namespace {
 
+template <size_t N>
+void Keep(RecordBytes bytes, std::array<uint8_t, N>& buffer) {
+  buffer.fill(0);
+  std::copy_n(bytes.begin(), std::min(N, bytes.size()), buffer.begin());
+}
+
 constexpr int16_t kPcboardSysMissing = 50;
 constexpr int16_t kPcboardSysRecord = 70;
 constexpr int16_t kPcboardSysBesideUsersSys = 80;
@@ -23,27 +29,14 @@ constexpr int16_t kUsersSysRecord = 100;
 constexpr int16_t kUsersSysLongRecord = 110;
 constexpr int16_t kUsersFileRecord = 112;
 
-template <size_t N>
-void Keep(const std::vector<uint8_t>& bytes, std::array<uint8_t, N>& buffer) {
-  buffer.fill(0);
-  std::copy_n(bytes.begin(), std::min(N, bytes.size()), buffer.begin());
-}
-
-// A PCBOARD.SYS without a connect speed: the BBS wants its caller back at once.
-void TakeSpeedsOrLeave(RecordBytes record, SessionRecord& session) {
-  TakePcboardSysSpeeds(record, session);
-  if (session.connectSpeed.empty()) throw ProgramExit{0};
-}
-
 void ReadUsersFileRecord(PcboardFields fields, SessionRecord& session) {
   std::string path = PcboardFilePath(session.usersFilePath);
   dropfile::RequireDropFile(path, kUsersFileRecord);
   if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileRecord);
   int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
-  std::vector<uint8_t> record =
-      platform::ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord);
-  Keep(record, session.usersFileRecord);
-  TakeUsersFileFields(record, fields, session);
+  TakeUsersFileRecord(
+      platform::ReadRecordBytes(path, offset, kUsersFileRecordSize, kUsersFileRecord), fields,
+      session);
 }
 
 // On the local screen, at the cursor: the port is not open while the drop file is read.
@@ -74,22 +67,36 @@ void ReadUsersSysRecord(SessionRecord& session) {
       platform::ReadRecordBytes(path, 0, kUsersSysShortSize, kUsersSysRecord);
   size_t size = UsersSysRecordSize(ReadInt16(record, 0));
   if (size != record.size()) record = platform::ReadRecordBytes(path, 0, size, kUsersSysLongRecord);
-  Keep(record, session.usersSysRecord);
-  TakeUsersSysFields(record, session);
+  TakeUsersSysRecord(record, session);
 }
 
 }  // namespace
+
+void TakePcboardSysRecord(RecordBytes record, PcboardFields fields, SessionRecord& session) {
+  Keep(record, session.pcboardSysRecord);
+  TakePcboardSysSpeeds(record, session);
+  // A PCBOARD.SYS without a connect speed: the BBS wants its caller back at once.
+  if (session.connectSpeed.empty()) throw ProgramExit{0};
+  TakePcboardSysFields(record, fields, session);
+}
+
+void TakeUsersFileRecord(RecordBytes record, PcboardFields fields, SessionRecord& session) {
+  Keep(record, session.usersFileRecord);
+  TakeUsersFileFields(record, fields, session);
+}
+
+void TakeUsersSysRecord(RecordBytes record, SessionRecord& session) {
+  Keep(record, session.usersSysRecord);
+  TakeUsersSysFields(record, session);
+}
 
 void ReadPcboardSys() {
   SessionRecord session = Session();
   session.dropFileType = 1;
   std::string path = PcboardFilePath(session.dropFilePath);
   dropfile::RequireDropFile(path, kPcboardSysMissing);
-  std::vector<uint8_t> record =
-      platform::ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord);
-  Keep(record, session.pcboardSysRecord);
-  TakeSpeedsOrLeave(record, session);
-  TakePcboardSysFields(record, PcboardFields::kAll, session);
+  TakePcboardSysRecord(platform::ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord),
+                       PcboardFields::kAll, session);
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kAll, session);
   BlankControlBytesInNames(session);
@@ -99,10 +106,8 @@ void ReadPcboardSys() {
 void ReadUsersSys() {
   SessionRecord session = Session();
   session.dropFileType = 2;
-  std::vector<uint8_t> record = ReadPcboardSysBesideUsersSys(session);
-  Keep(record, session.pcboardSysRecord);
-  TakeSpeedsOrLeave(record, session);
-  TakePcboardSysFields(record, PcboardFields::kBesideUsersSys, session);
+  TakePcboardSysRecord(ReadPcboardSysBesideUsersSys(session), PcboardFields::kBesideUsersSys,
+                       session);
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kBesideUsersSys, session);
   ReadUsersSysRecord(session);

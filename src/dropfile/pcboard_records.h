@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "dropfile/pcboard_bytes.h"
 #include "dropfile/session_record.h"
@@ -40,3 +41,16 @@ void TakeUsersSysFields(RecordBytes record, SessionRecord& session);
 // clockTime is the clock's hh:mm, today the day number of today's date.
 void StoreUsersSysFields(const SessionRecord& session, std::string_view clockTime, int32_t today,
                          MutableRecordBytes record, int16_t checkpoint);
+
+// What the readers and writers do with each record once it is in memory. The readers keep the
+// record's bytes in the session (zero-filled past a short record) and take its fields; a
+// PCBOARD.SYS without a connect speed ends the program (ProgramExit 0). The writers give the
+// kept record with the session's fields stored back; PCBOARD.SYS at a log-off is the goodbye
+// record; USERS.SYS takes the clock's time and date.
+void TakePcboardSysRecord(RecordBytes record, PcboardFields fields, SessionRecord& session);
+void TakeUsersFileRecord(RecordBytes record, PcboardFields fields, SessionRecord& session);
+void TakeUsersSysRecord(RecordBytes record, SessionRecord& session);
+std::array<uint8_t, kPcboardSysSize> PcboardSysRecordToWrite(const SessionRecord& session,
+                                                             PcboardFields fields);
+std::array<uint8_t, kUsersFileRecordSize> UsersFileRecordToWrite(const SessionRecord& session);
+std::vector<uint8_t> UsersSysRecordToWrite(const SessionRecord& session);

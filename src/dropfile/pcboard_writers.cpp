@@ -28,8 +28,7 @@ platform::RecordWrite InPlace(std::string path, const Bytes& bytes, int64_t offs
 }
 
 platform::RecordWrite UsersFileWrite(const SessionRecord& session) {
-  std::array<uint8_t, kUsersFileRecordSize> record = session.usersFileRecord;
-  StoreUsersFileFields(session, record, kUsersFileWriter);
+  std::array<uint8_t, kUsersFileRecordSize> record = UsersFileRecordToWrite(session);
   if (session.userRecordNumber < 1) Fault(kBadRecordNumber, kUsersFileWriter);
   int64_t offset = int64_t{session.userRecordNumber - 1} * kUsersFileRecordSize;
   return InPlace(PcboardFilePath(session.usersFilePath), record, offset, kUsersFileWriter);
@@ -37,12 +36,7 @@ platform::RecordWrite UsersFileWrite(const SessionRecord& session) {
 
 platform::RecordWrite PcboardSysWrite(const SessionRecord& session, const std::string& path,
                                       PcboardFields fields, int16_t checkpoint) {
-  if (session.goodbyeRequested == 1) {
-    return InPlace(path, GoodbyePcboardSys(session), 0, checkpoint);
-  }
-  std::array<uint8_t, kPcboardSysSize> record = session.pcboardSysRecord;
-  StorePcboardSysFields(session, fields, record);
-  return InPlace(path, record, 0, checkpoint);
+  return InPlace(path, PcboardSysRecordToWrite(session, fields), 0, checkpoint);
 }
 
 platform::RecordWrite CallerLogWrite(const SessionRecord& session, int16_t checkpoint) {
@@ -56,16 +50,35 @@ platform::RecordWrite CallerLogWrite(const SessionRecord& session, int16_t check
 }
 
 platform::RecordWrite UsersSysWrite(const SessionRecord& session) {
+  return InPlace(PcboardFilePath(session.dropFilePath), UsersSysRecordToWrite(session), 0,
+                 kUsersSysWriter);
+}
+
+}  // namespace
+
+std::array<uint8_t, kUsersFileRecordSize> UsersFileRecordToWrite(const SessionRecord& session) {
+  std::array<uint8_t, kUsersFileRecordSize> record = session.usersFileRecord;
+  StoreUsersFileFields(session, record, kUsersFileWriter);
+  return record;
+}
+
+std::array<uint8_t, kPcboardSysSize> PcboardSysRecordToWrite(const SessionRecord& session,
+                                                             PcboardFields fields) {
+  if (session.goodbyeRequested == 1) return GoodbyePcboardSys(session);
+  std::array<uint8_t, kPcboardSysSize> record = session.pcboardSysRecord;
+  StorePcboardSysFields(session, fields, record);
+  return record;
+}
+
+std::vector<uint8_t> UsersSysRecordToWrite(const SessionRecord& session) {
   std::vector<uint8_t> record(
       session.usersSysRecord.begin(),
       session.usersSysRecord.begin() + UsersSysRecordSize(session.usersSysVersion));
   platform::LocalTime now = platform::CurrentClock().Now();
   StoreUsersSysFields(session, platform::ClockHoursMinutes(),
                       DayNumber(now.year, now.month, now.day), record, kUsersSysWriter);
-  return InPlace(PcboardFilePath(session.dropFilePath), record, 0, kUsersSysWriter);
+  return record;
 }
-
-}  // namespace
 
 void WritePcboardSys() {
   const SessionRecord& session = Session();

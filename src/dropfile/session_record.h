@@ -199,6 +199,7 @@ struct SessionRecord {
   // The game: the caller's score of this run, and the graphics mode the caller came with.
   int32_t totalScore = 0;
   int16_t savedGraphicsMode = 0;
+  bool operator==(const SessionRecord&) const = default;
 };
 
 SessionRecord& Session();

@@ -46,9 +46,9 @@ using S = SessionRecord;
 
 constexpr LineRule kSfDoors[] = {
     {1, Number<&S::userRecordNumber>},
-    {2, Text<&S::userName>},
+    {2, Name<&S::userName>},
     {3, Text<&S::password>},
-    {4, Text<&S::firstName>},
+    {4, Name<&S::firstName>},
     {5, ReadConnectSpeed, WriteConnectSpeed},
     {6, Number<&S::comPort>},
     {7, ReadNumber<&S::minutesAtEntry>, WriteNumber<&S::minutesLeft>},
@@ -83,24 +83,26 @@ static_assert(NumberedInOrder(kSfDoors) && std::size(kSfDoors) == kLineCount);
 
 }  // namespace
 
-void ReadSfDoors() {
-  SessionRecord record = Session();
+void ParseSfDoors(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 7;
   record.screenDisplay = -1;
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
   record.timesOn = 1;
-  ApplyReadRules(
-      kSfDoors,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
+  ApplyReadRules(kSfDoors, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   BlankControlBytesInNames(record);
+}
+
+std::string SfDoorsContents(const SessionRecord& record) {
+  return WrittenLines(kSfDoors, record.extraLastLine.empty() ? 32 : 33, record);
+}
+
+void ReadSfDoors() {
+  SessionRecord record = Session();
+  ParseSfDoors(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteSfDoors() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath,
-                  WrittenLines(kSfDoors, record.extraLastLine.empty() ? 32 : 33, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, SfDoorsContents(Session()), kWriteCheckpoint);
 }

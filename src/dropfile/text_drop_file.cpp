@@ -58,6 +58,12 @@ int64_t NumberValue(std::string_view text) {
   return negative ? -whole : whole;
 }
 
+std::string NameText(std::string_view text) {
+  std::string name(text);
+  BlankControlBytes(name);
+  return name;
+}
+
 int16_t YFlag(std::string_view text) { return text == "Y" ? -1 : 0; }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -100,17 +106,34 @@ void RequireDropFile(std::string_view path, int16_t checkpoint) {
   Fault(kFileNotFound, checkpoint);
 }
 
-std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim, size_t* linesInFile) {
+std::string ReadDropFileText(std::string_view path, int16_t checkpoint) {
   RequireDropFile(path, checkpoint);
   std::optional<std::string> text = platform::ReadWholeFile(path, kMaxDropFileBytes);
   if (!text) Fault(kFileNotFound, checkpoint);
-  std::vector<std::string> lines = platform::SplitLines(*text);
-  if (linesInFile != nullptr) *linesInFile = lines.size();
-  lines.resize(lineCount);
-  if (trim == LineTrim::kBlanks) {
-    for (std::string& line : lines) line = TrimBlanks(line);
+  return std::move(*text);
+}
+
+std::vector<std::string> DropFileLines(std::string_view contents, size_t lineCount, LineTrim trim,
+                                       size_t* linesInFile) {
+  std::vector<std::string> lines;
+  lines.reserve(lineCount);
+  size_t count = 0;
+  // Lines past lineCount are only counted, and only when the count is wanted.
+  for (size_t start = 0; start < contents.size() && (count < lineCount || linesInFile);) {
+    size_t end = std::min(contents.find_first_of("\r\n", start), contents.size());
+    std::string_view line = contents.substr(start, end - start);
+    if (count++ < lineCount) {
+      if (trim == LineTrim::kBlanks) {
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
+      }
+      lines.emplace_back(line);
+    }
+    bool crLf = end + 1 < contents.size() && contents[end] == '\r' && contents[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
   }
+  if (linesInFile != nullptr) *linesInFile = count;
+  lines.resize(lineCount);
   return lines;
 }
 
@@ -118,13 +141,15 @@ void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::stri
                     SessionRecord& record) {
   for (const LineRule& rule : rules) {
     size_t index = static_cast<size_t>(rule.line) - 1;
-    rule.read(record, index < lines.size() ? lines[index] : std::string());
+    static const std::string kMissing;
+    rule.read(record, index < lines.size() ? lines[index] : kMissing);
   }
 }
 
 std::string WrittenLines(std::span<const LineRule> rules, size_t lineCount,
                          const SessionRecord& record) {
   std::string contents;
+  contents.reserve(1024);
   for (const LineRule& rule : rules.first(std::min(lineCount, rules.size()))) {
     contents += rule.write(record);
     contents += "\r\n";

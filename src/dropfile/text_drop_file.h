@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dropfile/name_case.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_text.h"
 
@@ -110,6 +111,16 @@ inline constexpr LineCodec Number{ReadNumber<field>, WriteNumber<field>};
 template <auto field>
 inline constexpr LineCodec YesNo{ReadYFlag<field>, WriteYesNo<field, -1>};
 
+// A name: its control bytes become blanks as the line is read, before the name is split or
+// trimmed, so that a name written back reads as the same name.
+std::string NameText(std::string_view text);
+template <auto field>
+void ReadName(SessionRecord& record, const std::string& text) {
+  record.*field = TrimBlanks(NameText(text));
+}
+template <auto field>
+inline constexpr LineCodec Name{ReadName<field>, WriteText<field>};
+
 // A line that is used only when it is not empty.
 template <LineReader read>
 void ReadWhenNotEmpty(SessionRecord& record, const std::string& text) {
@@ -139,13 +150,14 @@ enum class LineTrim { kBlanks, kNone };
 // wait of 4 seconds, and a fault with 53 at the reader's checkpoint.
 void RequireDropFile(std::string_view path, int16_t checkpoint);
 
-// The first lineCount lines of the drop file at path (required as above), any line end
-// accepted; lines the file does not have are empty, and linesInFile (when given) receives how
-// many it has. Only the first 64 KiB are read, far more than any drop file holds, so that a
-// file of garbage cannot exhaust memory.
-std::vector<std::string> ReadDropFileLines(std::string_view path, int16_t checkpoint,
-                                           size_t lineCount, LineTrim trim,
-                                           size_t* linesInFile = nullptr);
+// The drop file at path (required as above) as bytes. Only the first 64 KiB are read, far more
+// than any drop file holds, so that a file of garbage cannot exhaust memory.
+std::string ReadDropFileText(std::string_view path, int16_t checkpoint);
+
+// The first lineCount lines of a drop file's contents, any line end accepted; lines the contents
+// do not have are empty, and linesInFile (when given) receives how many they have.
+std::vector<std::string> DropFileLines(std::string_view contents, size_t lineCount, LineTrim trim,
+                                       size_t* linesInFile = nullptr);
 
 void ApplyReadRules(std::span<const LineRule> rules, const std::vector<std::string>& lines,
                     SessionRecord& record);

@@ -11,10 +11,15 @@ constexpr int16_t kReadCheckpoint = 73;
 constexpr int16_t kWriteCheckpoint = 9950;
 constexpr size_t kLineCount = 18;
 
+// The names keep their blanks, as every line does, those of their control bytes included.
 void ReadUserName(SessionRecord& record, const std::string& text) {
-  record.userName = text;
-  size_t blank = text.find(' ');
-  if (blank != std::string::npos) record.firstName = text.substr(0, blank);
+  record.userName = NameText(text);
+  size_t blank = record.userName.find(' ');
+  if (blank != std::string::npos) record.firstName = record.userName.substr(0, blank);
+}
+
+void ReadBbsName(SessionRecord& record, const std::string& text) {
+  record.dropBbsName = NameText(text);
 }
 
 template <auto field>
@@ -45,7 +50,7 @@ std::string WriteSpeed(const SessionRecord& record) {
 }
 
 void ReadSysopName(SessionRecord& record, const std::string& text) {
-  record.sysopName = TrimBlanks(text);
+  record.sysopName = TrimBlanks(NameText(text));
   size_t blank = record.sysopName.find(' ');
   if (blank != std::string::npos) {
     record.sysopFirstName = record.sysopName.substr(0, blank);
@@ -72,28 +77,33 @@ constexpr LineRule kTriBbs[] = {
     {14, ReadPortSpeed, WriteSpeed<&S::portSpeed>},
     {15, Text<&S::triBbsLine15>},
     {16, TrimmedYesNo<&S::errorCorrecting>},
-    {17, Text<&S::dropBbsName>},
+    {17, ReadBbsName, WriteText<&S::dropBbsName>},
     {18, ReadSysopName, WriteText<&S::sysopName>},
 };
 static_assert(NumberedInOrder(kTriBbs) && std::size(kTriBbs) == kLineCount);
 
 }  // namespace
 
-void ReadTriBbs() {
-  SessionRecord record = Session();
+void ParseTriBbs(std::string_view contents, SessionRecord& record) {
   record.dropFileType = 10;
-  ApplyReadRules(
-      kTriBbs, ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kNone),
-      record);
+  ApplyReadRules(kTriBbs, DropFileLines(contents, kLineCount, LineTrim::kNone), record);
   record.screenDisplay = -1;
   LogonAtClock(record);
   record.timesOn = 1;
   record.lastCallDate = "01-01-80";
   BlankControlBytesInNames(record);
+}
+
+std::string TriBbsContents(const SessionRecord& record) {
+  return WrittenLines(kTriBbs, kLineCount, record);
+}
+
+void ReadTriBbs() {
+  SessionRecord record = Session();
+  ParseTriBbs(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
 void WriteTriBbs() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath, WrittenLines(kTriBbs, kLineCount, record), kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, TriBbsContents(Session()), kWriteCheckpoint);
 }

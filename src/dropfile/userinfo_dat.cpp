@@ -19,7 +19,7 @@ std::string WriteLastNewScanDate(const SessionRecord& record) {
 using S = SessionRecord;
 
 constexpr LineRule kUserInfo[] = {
-    {1, Text<&S::userName>},
+    {1, Name<&S::userName>},
     {2, Text<&S::connectSpeed>},
     {3, Text<&S::callInfoLine27>},
     {4, Text<&S::ansiNgText>},
@@ -33,7 +33,7 @@ constexpr LineRule kUserInfo[] = {
     {12, Text<&S::userInfoLine12>},
     {13, Number<&S::userInfoNumber13>},
     {14, Text<&S::callInfoLine36>},
-    {15, Text<&S::aliasName>},
+    {15, Name<&S::aliasName>},
     {16, Text<&S::userInfoLine16>},
     {17, Number<&S::userInfoNumber17>},
     {18, Number<&S::userInfoNumber18>},
@@ -43,14 +43,19 @@ static_assert(NumberedInOrder(kUserInfo) && std::size(kUserInfo) == kLineCount);
 
 }  // namespace
 
+void ParseUserInfo(std::string_view contents, SessionRecord& record) {
+  record.dropFileType = 8;
+  ApplyReadRules(kUserInfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
+  BlankControlBytesInNames(record);
+}
+
+std::string UserInfoContents(const SessionRecord& record) {
+  return WrittenLines(kUserInfo, kLineCount, record);
+}
+
 void ReadUserInfo() {
   SessionRecord record = Session();
-  record.dropFileType = 8;
-  ApplyReadRules(
-      kUserInfo,
-      ReadDropFileLines(record.dropFilePath, kReadCheckpoint, kLineCount, LineTrim::kBlanks),
-      record);
-  BlankControlBytesInNames(record);
+  ParseUserInfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
   Session() = std::move(record);
 }
 
@@ -65,7 +70,5 @@ void ReadUserInfoWithDoorSys() {
 }
 
 void WriteUserInfo() {
-  const SessionRecord& record = Session();
-  ReplaceDropFile(record.dropFilePath, WrittenLines(kUserInfo, kLineCount, record),
-                  kWriteCheckpoint);
+  ReplaceDropFile(Session().dropFilePath, UserInfoContents(Session()), kWriteCheckpoint);
 }

@@ -281,6 +281,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCodeCase{"4", "19200", 0}, SpeedCodeCase{"5", "LOCAL", 1},
                       SpeedCodeCase{"6", "6", 0}, SpeedCodeCase{"14400", "14400", 0}));
 
+struct RereadCase {
+  std::string name;
+  std::string fixture;
+  size_t line;  // 0-based
+  std::string text;
+  void (*parse)(std::string_view contents, SessionRecord& record);
+  std::string (*contents)(const SessionRecord& record);
+  std::string SessionRecord::*field;
+  std::string value;             // the field as read
+  std::string writtenLine = "";  // the line as written back, when it is not value
+};
+
+const RereadCase kRereads[] = {
+    {"DoorSysEmptyDate", "door_sys_52", 16, "", ParseDoorSys, DoorSysContents,
+     &SessionRecord::lastCallDate, ""},
+    {"DoorSysShortDate", "door_sys_52", 16, "1/2/94", ParseDoorSys, DoorSysContents,
+     &SessionRecord::lastCallDate, "1/2/94"},
+    {"DoorSysLongDate", "door_sys_52", 16, "03/14/1994", ParseDoorSys, DoorSysContents,
+     &SessionRecord::lastCallDate, "03-14-94"},
+    {"DoorSysNameInControlBytes", "door_sys_52", 9, "\x1b[2JJOHN\x07", ParseDoorSys,
+     DoorSysContents, &SessionRecord::userName, "[2JJOHN"},
+    {"DorinfoFirstNameOfControlBytes", "dorinfo2_def", 6, "\x01\x02", ParseDorinfo, DorinfoContents,
+     &SessionRecord::firstName, ""},
+    {"TriBbsNameSplitAtAControlByte", "tribbs_sys", 1,
+     "JANE\x1b"
+     "DOE",
+     ParseTriBbs, TriBbsContents, &SessionRecord::firstName, "JANE", "JANE DOE"},
+};
+
+class Reread : public TextDropFileTest, public ::testing::WithParamInterface<RereadCase> {};
+
+// A file written back reads as the record it was written from, names and dates included.
+TEST_P(Reread, GivesTheSameRecord) {
+  const RereadCase& c = GetParam();
+  std::vector<std::string> lines = Lines(Fixture(c.fixture + ".txt"), "\r\n");
+  lines[c.line] = c.text;
+  SessionRecord read;
+  read.dropFilePath = "DORINFO2.DEF";
+  SessionRecord again = read;
+  c.parse(Joined(lines), read);
+  EXPECT_EQ(read.*c.field, c.value);
+  read.minutesLeft = read.minutesAtEntry;  // no time has passed
+
+  std::string written = c.contents(read);
+  EXPECT_EQ(Lines(written, "\r\n").at(c.line), c.writtenLine.empty() ? c.value : c.writtenLine);
+  c.parse(written, again);
+  again.minutesLeft = again.minutesAtEntry;
+  EXPECT_TRUE(again == read);
+  EXPECT_EQ(c.contents(again), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextDropFiles, Reread, ::testing::ValuesIn(kRereads),
+                         [](const auto& info) { return info.param.name; });
+
 struct GtUserCase {
   std::string line;
   platform::LocalTime clock;
