@@ -1,7 +1,6 @@
 #include "door/show_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,21 +53,22 @@ void AskEnterOrExit(bool holdWhatFollows) {
 
 // A file that moves the cursor without a count is drawn as one block, not line by line.
 bool IsMovementLine(std::string_view line) {
-  for (size_t i = 0; i + 2 < line.size(); ++i) {
-    if (line[i] != '\x1b' || line[i + 1] != '[') continue;
-    char final = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i + 2])));
+  for (size_t i = line.find('\x1b'); i != std::string_view::npos && i + 2 < line.size();
+       i = line.find('\x1b', i + 1)) {
+    if (line[i + 1] != '[') continue;
+    const char final = static_cast<char>(line[i + 2] & ~0x20);  // upper case
     if (final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'S') return true;
   }
   return false;
 }
 
-void ShowMovementFile(const std::vector<std::string>& lines) {
+void ShowMovementFile(const std::vector<std::string_view>& lines) {
   SessionRecord& session = Session();
   size_t size = 1;
-  for (const std::string& line : lines) size += line.size();
+  for (std::string_view line : lines) size += line.size();
   std::string joined;
   joined.reserve(size);
-  for (const std::string& line : lines) joined += line;
+  for (std::string_view line : lines) joined += line;
   joined += '\0';
   // A piece goes to the caller before the local screen takes it, so that the caller's side is
   // still draining the piece while the local screen is drawn.
@@ -85,11 +85,11 @@ void ShowMovementFile(const std::vector<std::string>& lines) {
 
 // The caller gets a page (or what is left of the file) in one write, with the prompt after it
 // and the clearing before it.
-void ShowLines(const std::vector<std::string>& lines) {
+void ShowLines(const std::vector<std::string_view>& lines) {
   SessionRecord& session = Session();
   int page = 1;
   platform::HoldOutput();
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     if (session.screenDisplay == -1) {
       platform::Screen().SetAttribute(0x0F);
       platform::ConsoleWrite(line);
@@ -125,7 +125,7 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
   PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
   std::optional<std::string> contents = platform::ReadWholeFile(name);
   if (!contents) Fault(kFileNotFound, 9914);
-  std::vector<std::string> lines = platform::SplitLines(*contents);
+  std::vector<std::string_view> lines = platform::SplitLineViews(*contents);
   if (std::any_of(lines.begin(), lines.end(), IsMovementLine)) {
     ShowMovementFile(lines);
   } else {

@@ -9,11 +9,6 @@
 
 namespace platform {
 
-int CsiSequence::Parameter(size_t index, int minimum, int defaultValue) const {
-  if (index >= count_ || values_[index] < 0) return defaultValue;
-  return std::max(values_[index], minimum);
-}
-
 void CsiSequence::Clear() {
   finalByte = 0;
   privateMarker = 0;
@@ -147,7 +142,40 @@ constexpr auto kSteps = UnrollByteTables(kTables);
 // The bytes that the ground state prints.
 bool IsGlyph(uint8_t byte) { return byte >= 0x20; }
 
+bool IsParameterByte(uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
+
+constexpr uint8_t kEsc = 0x1b;
+
 }  // namespace
+
+size_t CsiSequence::TakePlainParameters(const uint8_t* data, size_t size) {
+  Clear();
+  if (size == 0 || !IsParameterByte(data[0])) return 0;
+  int value = -1;
+  size_t i = 0;
+  for (; i < size; ++i) {
+    const unsigned digit = data[i] - unsigned{'0'};
+    if (digit <= 9) {
+      value = std::min((value < 0 ? 0 : value) * 10 + static_cast<int>(digit), kMaxParameterValue);
+    } else if (data[i] == ';' && count_ + 1 < kMaxParameters) {
+      values_[count_++] = value;
+      value = -1;
+    } else {
+      break;
+    }
+  }
+  values_[count_++] = value;
+  return i;
+}
+
+size_t AnsiParser::TakePlainCsi(const uint8_t* data, size_t size, AnsiSink& sink) {
+  if (size < 3 || data[1] != '[') return 0;
+  const size_t end = 2 + sequence_.TakePlainParameters(data + 2, size - 2);
+  if (end == size || data[end] < 0x40 || data[end] > 0x7e) return 0;
+  sequence_.finalByte = data[end];
+  sink.CsiDispatch(sequence_);
+  return end + 1;
+}
 
 void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -158,6 +186,27 @@ void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
       size_t end = i + 1;
       while (end < bytes.size() && IsGlyph(data[end])) ++end;
       sink.PrintRun(data + i, end - i);
+      i = end - 1;
+      continue;
+    }
+    if (state_ == State::kGround && byte == kEsc) {
+      if (size_t taken = TakePlainCsi(data + i, bytes.size() - i, sink)) {
+        i += taken - 1;
+        continue;
+      }
+    }
+    // Digits and separators of a control sequence, the bulk of a colour change, taken in one
+    // loop: in both states the table adds them to the parameters and moves to kCsiParameter.
+    if ((state_ == State::kCsiEntry || state_ == State::kCsiParameter) && IsParameterByte(byte)) {
+      size_t end = i;
+      for (; end < bytes.size() && IsParameterByte(data[end]); ++end) {
+        if (data[end] == ';') {
+          sequence_.NextParameter();
+        } else {
+          sequence_.AddDigit(data[end]);
+        }
+      }
+      state_ = State::kCsiParameter;
       i = end - 1;
       continue;
     }

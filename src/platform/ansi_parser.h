@@ -23,10 +23,16 @@ class CsiSequence {
 
   // The parameter at index (0-based): defaultValue when it is absent or empty, otherwise at
   // least minimum.
-  int Parameter(size_t index, int minimum, int defaultValue) const;
+  int Parameter(size_t index, int minimum, int defaultValue) const {
+    if (index >= count_ || values_[index] < 0) return defaultValue;
+    return values_[index] > minimum ? values_[index] : minimum;
+  }
   size_t ParameterCount() const { return count_; }
 
   void Clear();
+  // Clears the sequence and takes the parameters from a run of digits and ";" at the start of
+  // data, as many as fit: the bytes taken (0 when data starts with neither).
+  size_t TakePlainParameters(const uint8_t* data, size_t size);
   void AddDigit(uint8_t digit);
   void NextParameter();
 
@@ -67,6 +73,11 @@ class AnsiParser {
   };
 
  private:
+  // At an ESC in the ground state: a control sequence of only digits and ";" before its final
+  // byte (most of them are colour changes), dispatched at once when bytes holds all of it. The
+  // bytes taken, or 0 to leave it to the state machine.
+  size_t TakePlainCsi(const uint8_t* data, size_t size, AnsiSink& sink);
+
   State state_ = State::kGround;
   CsiSequence sequence_;
 };

@@ -56,6 +56,11 @@ class ConsoleDevice final : public AnsiSink {
 
   void CsiDispatch(const CsiSequence& sequence) override {
     if (sequence.privateMarker != 0 || sequence.intermediate != 0) return;
+    // Colour changes come most often by far.
+    if (sequence.finalByte == 'm') {
+      SelectGraphicRendition(sequence);
+      return;
+    }
     TextScreen& screen = Screen();
     const int row = screen.CursorRow();
     const int column = screen.CursorColumn();
@@ -83,9 +88,6 @@ class ConsoleDevice final : public AnsiSink {
         break;
       case 'u':
         screen.SetCursor(savedRow_, savedColumn_);
-        break;
-      case 'm':
-        SelectGraphicRendition(sequence);
         break;
       case 'J':
         EraseDisplay(sequence.Parameter(0, 0, 0));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 
@@ -162,21 +163,32 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit)
   return contents;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  // The next CR and the next LF at or after from, or the end: each is looked for again only
+  // once a line has passed it, so that a text without one of them is scanned once.
+  auto next = [text](char end, size_t from) {
+    const void* at = std::memchr(text.data() + from, end, text.size() - from);
+    return at == nullptr ? text.size()
+                         : static_cast<size_t>(static_cast<const char*>(at) - text.data());
+  };
+  size_t carriageReturn = next('\r', 0);
+  size_t lineFeed = next('\n', 0);
   size_t start = 0;
   while (start < text.size()) {
-    // A plain scan: find_first_of would look each byte up in the set of line ends on its own.
-    size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    if (end == text.size()) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    if (carriageReturn < start) carriageReturn = next('\r', start);
+    if (lineFeed < start) lineFeed = next('\n', start);
+    const size_t end = std::min(carriageReturn, lineFeed);
+    lines.push_back(text.substr(start, end - start));
+    if (end == text.size()) break;
+    start = end + (end == carriageReturn && end + 1 == lineFeed ? 2 : 1);
   }
   return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string_view> views = SplitLineViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 int DosErrorFromErrno(int error) {

@@ -44,6 +44,8 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit 
 // Splits text into lines at CR LF, LF alone or CR alone. A last line without a line end counts;
 // a line end at the very end of the text does not start another line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into text.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 // Writes the file whole: a temporary file in the same directory, flushed, then renamed over
 // the old one, keeping the old file's permission bits. A path that is a symbolic link has the

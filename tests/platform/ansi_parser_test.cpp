@@ -83,7 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "7A\x1b(BC\x1b\x1b"
                    "cD",
                    {"P:A", "P:C", "P:D"}},
-        ParserCase{"DeleteInsideSequenceIsIgnored", "\x1b[2\x7fJ", {"CSI 2 J"}}),
+        ParserCase{"DeleteInsideSequenceIsIgnored", "\x1b[2\x7fJ", {"CSI 2 J"}},
+        ParserCase{"ColoursBetweenWords",
+                   "\x1b[0;1;33;40mTa\x1b[0;34;40m b\x1b[0m",
+                   {"CSI 0;1;33;40 m", "P:T", "P:a", "CSI 0;34;40 m", "P:32", "P:b", "CSI 0 m"}},
+        ParserCase{"SixteenParametersAreKept",
+                   "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m",
+                   {"CSI 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16 m"}},
+        ParserCase{"TheSeventeenthIsDropped",
+                   "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m",
+                   {"CSI 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16 m"}},
+        ParserCase{"IntermediateAfterParameters", "\x1b[1;33 m", {"CSI 1;33 i32 m"}},
+        ParserCase{"ParameterAfterIntermediateIsIgnored", "\x1b[1;33$40mA", {"P:A"}}),
     [](const testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
 
 TEST(AnsiParserTest, ParameterAccessorAppliesDefaultAndMinimum) {

@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[1;33;44mA\x1b[0;31mB\x1b[5mC\x1b[mD\x1b[1;37;40mE\x1b[0;30;47mF"
                     "\x1b[32;42mG",
                     1, 1, 1, 7, "01|ABCDEFG|1080072|E447F02|\n", 1, 8},
+        // 16 codes are kept, a 17th is dropped; a value saturates; a broken sequence is lost.
+        ConsoleCase{"ColourCodesAtTheLimitAndMalformed",
+                    "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;31mA"
+                    "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;32mB"
+                    "\x1b[1;33$40mC\x1b[99999;32mD\x1b[1;3\x1b[44mE\x1b[1;33\xdb"
+                    "F",
+                    1, 1, 1, 7, "01|ABCDE?F|0000111|4772222|\n", 1, 8},
         ConsoleCase{"BlinkAndBoldAsPrintTextSendsThem", "\x1b[1;31;40m\x1b[5;31;40mA\x1b[22;25mB",
                     1, 1, 1, 2, "01|AB|80|C4|\n", 1, 3},
         ConsoleCase{"Reverse", "\x1b[1;32;44m\x1b[7mA\x1b[31mB\x1b[27mC\x1b[0;7mD", 1, 1, 1, 4,
