@@ -494,23 +494,23 @@ class FakeClock(RealClock):
         self.start = start
         self._offset = 0
         self._started_at = None
-        self._spec = None
+        self._timestamp_file = None
         if start is None:
             # Read anew at every look at the clock, which is slower: only where it can jump.
             directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-clock-"))
             _made_dirs.append(directory)
-            self._spec = directory / "spec"
-            self._write_spec()
+            self._timestamp_file = directory / "timestamp"
+            self._write_timestamp()
 
-    def _write_spec(self):
-        self._spec.write_text("%+d x%g\n" % (self._offset, self.rate))
+    def _write_timestamp(self):
+        self._timestamp_file.write_text("%+d x%g\n" % (self._offset, self.rate))
 
     def environment(self):
         environment = {"LD_PRELOAD": _faketime_library(), "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
-        if self._spec is None:
+        if self._timestamp_file is None:
             environment["FAKETIME"] = "@%s x%g" % (self.start, self.rate)
         else:
-            environment.update(FAKETIME_TIMESTAMP_FILE=str(self._spec), FAKETIME_NO_CACHE="1")
+            environment.update(FAKETIME_TIMESTAMP_FILE=str(self._timestamp_file), FAKETIME_NO_CACHE="1")
         return environment
 
     def started(self):
@@ -521,7 +521,7 @@ class FakeClock(RealClock):
         if self.start is not None:
             raise HarnessError("only a clock that started at the real time can jump")
         self._offset += seconds
-        self._write_spec()
+        self._write_timestamp()
 
     def now(self):
         if self._started_at is None:
