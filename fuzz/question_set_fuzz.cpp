@@ -13,6 +13,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_connection.h"
 #include "support/fake_display.h"
+#include "support/remote_caller_record.h"
 #include "text_drop_file_fuzzing.h"
 
 namespace {
@@ -40,22 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::SetDisplay(&keyboard);
   std::ofstream(path, std::ios::binary)
       << std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
-  ResetSession();
-  SessionRecord& session = Session();
-  session.ansiDetected = -1;
-  session.cursorRow = 1;
-  session.cursorColumn = 1;
-  session.minutesAtEntry = 60;
-  session.minutesLeft = 60;
-  session.startMinute = 12 * 60;
+  StartRemoteCallerRecord();
   try {
     PlayQuestionSet(path);
   } catch (const RunTimeFault& fault) {
     if (fault.errorNumber != kInputPastEnd) std::abort();
   }
-  if (session.totalScore < 0 ||
-      static_cast<size_t>(session.totalScore) > Count(caller.Sent(), "uit: "))
-    std::abort();
+  const int32_t score = Session().totalScore;
+  if (score < 0 || static_cast<size_t>(score) > Count(caller.Sent(), "uit: ")) std::abort();
   platform::SetConnection(nullptr);
   return 0;
 }

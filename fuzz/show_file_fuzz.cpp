@@ -13,6 +13,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_connection.h"
 #include "support/fake_display.h"
+#include "support/remote_caller_record.h"
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,14 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::SetDisplay(&keyboard);
   const std::string contents(reinterpret_cast<const char*>(data), size);
   std::ofstream(path, std::ios::binary) << contents;
-  ResetSession();
-  SessionRecord& session = Session();
-  session.ansiDetected = -1;
-  session.cursorRow = 1;
-  session.cursorColumn = 1;
-  session.minutesAtEntry = 60;
-  session.minutesLeft = 60;
-  session.startMinute = 12 * 60;
+  StartRemoteCallerRecord();
   ShowFile(path, 1);
   const std::string& sent = caller.Sent();
   size_t from = 0;

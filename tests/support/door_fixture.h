@@ -15,11 +15,11 @@
 #include "support/fake_clock.h"
 #include "support/fake_connection.h"
 #include "support/fake_display.h"
+#include "support/remote_caller_record.h"
 
 class DoorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSession();
     platform::Screen().Reset();
     platform::Screen().SetScrollWindow(1, 23);
     platform::ConsoleReset();
@@ -27,19 +27,7 @@ class DoorFixture : public ::testing::Test {
     platform::ResetPortKit();
     platform::SetConnection(&caller);
     platform::SetDisplay(&keyboard);
-    SessionRecord& session = Session();
-    session.localMode = 0;
-    session.screenDisplay = -1;
-    session.ansiDetected = -1;
-    session.graphicsMode = -1;
-    session.cursorRow = 1;
-    session.cursorColumn = 1;
-    session.minutesAtEntry = 60;
-    session.minutesLeft = 60;
-    session.startMinute = 12 * 60;
-    session.exitOnCarrierLoss = 1;
-    session.connectSpeed = "38400";
-    session.comPort = 1;
+    StartRemoteCallerRecord();
   }
   void TearDown() override {
     platform::SetDisplay(nullptr);
