@@ -1,5 +1,6 @@
 #include "door/get_input.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -131,6 +132,8 @@ void EndInput(InputCall& call) {
   session.inputText = joined + session.inputText;
 }
 
+constexpr std::chrono::milliseconds kPaintHold{1};
+
 enum class TurnResult { kGoOn, kEnd, kReturn };
 
 // Takes a printable key into the line. Gives kEnd when the line is complete.
@@ -244,6 +247,8 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
   platform::SendHeldOutput();
   int32_t timeout = std::abs(timeoutSeconds);
   bool portQuiet = false;
+  bool keysUnpainted = false;  // keys were answered since the local screen was last painted
+  bool paintHeld = false;      // and their paint has already waited its moment
   for (;;) {
     bool keySeen = false;
     TurnResult result = Turn(call, statusDrawn, keySeen, portQuiet);
@@ -258,8 +263,23 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
       session.lastInputTimedOut = true;
       return;
     }
+    if (keySeen) {
+      keysUnpainted = true;
+      portQuiet = false;
+      continue;
+    }
+    // The local screen shows answered keys once the caller has been quiet for a moment: a
+    // paint straight after the echo holds the CPU on which the caller's side is woken to take
+    // the echo in. A key that comes meanwhile is answered first; the paint follows it at once.
+    if (keysUnpainted && !paintHeld) {
+      paintHeld = true;
+      auto hold = std::min(kPaintHold,
+                           LongestWait(platform::MillisecondsSinceMidnight(), startTime, timeout));
+      if (platform::WaitForInput(hold)) continue;
+    }
     platform::Display().Refresh();
-    portQuiet = !keySeen && !platform::WaitForInput(LongestWait(
-                                platform::MillisecondsSinceMidnight(), startTime, timeout));
+    keysUnpainted = paintHeld = false;
+    portQuiet = !platform::WaitForInput(
+        LongestWait(platform::MillisecondsSinceMidnight(), startTime, timeout));
   }
 }

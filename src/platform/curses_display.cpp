@@ -219,9 +219,18 @@ void CursesDisplay::Paint() {
     clearok(curscr, TRUE);
   }
   cchar_t row[TextScreen::kColumns];
+  // Only the rows that changed since the last paint are handed to curses: a key typed in chat
+  // changes one cell, and building all 25 rows each time costs more than the echo itself.
   for (int r = 1; r <= TextScreen::kRows; ++r) {
+    Cell* shown = &shownCells_[static_cast<size_t>(r - 1) * TextScreen::kColumns];
+    bool changed = repaintAll_;
+    for (int c = 1; c <= TextScreen::kColumns && !changed; ++c) {
+      changed = screen.At(r, c) != shown[c - 1];
+    }
+    if (!changed) continue;
     for (int c = 1; c <= TextScreen::kColumns; ++c) {
       const Cell cell = screen.At(r, c);
+      shown[c - 1] = cell;
       const int foreground = cell.attribute & 0x0F;
       const int background = (cell.attribute >> 4) & 0x07;
       attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;

@@ -10,6 +10,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/local_display.h"
+#include "platform/text_screen.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -51,6 +52,7 @@ class CursesDisplay final : public LocalDisplay {
   bool showingTooSmall_ = false;
   bool cursorShown_ = true;
   uint64_t shownGeneration_ = 0;
+  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shownCells_{};  // as last painted
   int shownBells_ = 0;
   std::array<wchar_t, 256> glyphs_{};  // what each code shows as on this terminal
   KeyDecoder decoder_;

@@ -95,8 +95,9 @@ void DescriptorChannel::Discard() {
 }
 
 bool DescriptorChannel::PeerHungUp() {
-  if (!gone_ && ((EventsNow(inputFd_, POLLIN) & kHangupEvents) ||
-                 (EventsNow(outputFd_, POLLOUT) & kHangupEvents))) {
+  if (gone_) return true;
+  pollfd entries[2] = {{inputFd_, POLLIN, 0}, {outputFd_, POLLOUT, 0}};
+  if (poll(entries, 2, 0) > 0 && ((entries[0].revents | entries[1].revents) & kHangupEvents)) {
     gone_ = true;
   }
   return gone_;
