@@ -335,9 +335,13 @@ class Terminal:
                 self.hung_up = True
                 break
             total += len(chunk)
-            self._output += chunk
-            self._stream.feed(self._decoder.decode(chunk))
+            self._receive(chunk)
         return total
+
+    def _receive(self, chunk):
+        """Takes bytes the door sent: kept as they came and shown on the screen."""
+        self._output += chunk
+        self._stream.feed(self._decoder.decode(chunk))
 
     # Reads this terminal (waiting up to timeout) and, without waiting, the door's others.
     def _pump_with_peers(self, timeout):

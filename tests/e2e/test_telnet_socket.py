@@ -87,7 +87,7 @@ class TelnetClient(harness.Terminal):
         elif verb == WILL:
             self._raw_send([IAC, DONT, option])
 
-    def _feed(self, chunk):
+    def _receive(self, chunk):
         data = bytearray()
         for byte in chunk:
             if self._state == "data":
@@ -112,32 +112,7 @@ class TelnetClient(harness.Terminal):
 
     def _flush(self, data):
         if data:
-            self._output += data
-            self._stream.feed(self._decoder.decode(bytes(data)))
-
-    def pump(self, timeout=0.0):
-        if self._master is None:
-            return 0
-        total = 0
-        try:
-            import select
-            ready, _, _ = select.select([self._master], [], [], max(timeout, 0))
-        except (OSError, ValueError):
-            return 0
-        while ready:
-            try:
-                chunk = os.read(self._master, 65536)
-            except BlockingIOError:
-                break
-            except OSError:
-                self.hung_up = True
-                break
-            if not chunk:
-                self.hung_up = True
-                break
-            total += len(chunk)
-            self._feed(chunk)
-        return total
+            super()._receive(bytes(data))
 
 
 def tcp_pair():
@@ -262,7 +237,7 @@ class _RawSocket(TelnetClient):
     def send(self, data):
         self._raw_send(data.encode("cp437") if isinstance(data, str) else data)
 
-    def _feed(self, chunk):
+    def _receive(self, chunk):
         self._flush(chunk)
 
 
