@@ -55,7 +55,9 @@ class ChatAndShell(unittest.TestCase):
         console.wait_for("Sysop CHAT ended at ")
         elapsed = time.monotonic() - started
         print("ESC to the chat's end on the console: %.3f s" % elapsed)
-        self.assertLess(elapsed, harness._scaled(0.1))
+        # Taken at once it is about 55 ms; held until more bytes came, it took seconds. The bound
+        # leaves room for a loaded machine and the sanitizer build: this is no benchmark.
+        self.assertLess(elapsed, harness._scaled(0.5))
         door.terminal.wait_for(PRESS_ENTER, row=23)
 
     def check_job_control(self, terminal):
