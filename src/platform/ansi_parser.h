@@ -61,6 +61,8 @@ class AnsiParser {
   void Feed(std::string_view bytes, AnsiSink& sink);
   // Forgets a half-received sequence.
   void Reset();
+  // During CsiDispatch: how many bytes of the current Feed the sequence ends after.
+  size_t DispatchEnd() const { return dispatchEnd_; }
 
   enum class State : uint8_t {
     kGround,
@@ -80,6 +82,8 @@ class AnsiParser {
 
   State state_ = State::kGround;
   CsiSequence sequence_;
+  const uint8_t* feedStart_ = nullptr;
+  size_t dispatchEnd_ = 0;
 };
 
 }  // namespace platform

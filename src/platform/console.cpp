@@ -1,6 +1,9 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ansi_parser.h"
 #include "platform/text_screen.h"
@@ -25,18 +28,36 @@ uint8_t SwapColours(uint8_t attribute) {
   return static_cast<uint8_t>((attribute & (kBright | kBlink)) | (foreground << 4) | background);
 }
 
+// What the device carries from one write to the next.
+struct DeviceState {
+  AnsiParser parser;
+  int savedRow = 1;
+  int savedColumn = 1;
+  bool reversed = false;
+  uint8_t lastAttribute = kDefaultAttribute;
+};
+
+// A clear of the whole screen: where it ended in the bytes written, and the state after it.
+struct FullClear {
+  size_t end;
+  TextScreen::State screen;
+  DeviceState device;
+};
+
 // The ANSI.SYS subset: cursor position (H, f), movement (A-D), save and restore (s, u),
 // graphic rendition (m), erase display (J) and erase line (K). Everything else is swallowed.
 class ConsoleDevice final : public AnsiSink {
  public:
-  void Write(std::string_view bytes) { parser_.Feed(bytes, *this); }
+  // tracking: the device of record, which notes each clear of the whole screen; a replay of
+  // what was written into lagging cells does not.
+  ConsoleDevice(const DeviceState& state, bool tracking) : state_(state), tracking_(tracking) {}
 
-  void Reset() {
-    parser_.Reset();
-    savedRow_ = 1;
-    savedColumn_ = 1;
-    reversed_ = false;
-  }
+  void Write(std::string_view bytes) { state_.parser.Feed(bytes, *this); }
+  const DeviceState& State() const { return state_; }
+  void Reset() { state_ = DeviceState{}; }
+
+  // The last clear of the whole screen in the bytes of the current Write, if any.
+  std::optional<FullClear>& LastFullClear() { return fullClear_; }
 
   void Print(uint8_t glyph) override { Screen().WriteChar(glyph); }
   void PrintRun(const uint8_t* glyphs, size_t count) override {
@@ -83,11 +104,11 @@ class ConsoleDevice final : public AnsiSink {
         screen.SetCursor(row, column - count);
         break;
       case 's':
-        savedRow_ = row;
-        savedColumn_ = column;
+        state_.savedRow = row;
+        state_.savedColumn = column;
         break;
       case 'u':
-        screen.SetCursor(savedRow_, savedColumn_);
+        screen.SetCursor(state_.savedRow, state_.savedColumn);
         break;
       case 'J':
         EraseDisplay(sequence.Parameter(0, 0, 0));
@@ -103,37 +124,39 @@ class ConsoleDevice final : public AnsiSink {
     TextScreen& screen = Screen();
     // Reverse video is remembered only for the attribute this device set last: when someone
     // else changed the colour since, it starts from plain video again.
-    if (screen.Attribute() != lastAttribute_) reversed_ = false;
+    if (screen.Attribute() != state_.lastAttribute) state_.reversed = false;
     uint8_t attribute = screen.Attribute();
     const size_t count = std::max<size_t>(sequence.ParameterCount(), 1);
     for (size_t i = 0; i < count; ++i) {
       attribute = ApplyRendition(attribute, sequence.Parameter(i, 0, 0));
     }
     screen.SetAttribute(attribute);
-    lastAttribute_ = attribute;
+    state_.lastAttribute = attribute;
   }
 
   // 8 (concealed) is not shown differently.
   uint8_t ApplyRendition(uint8_t attribute, int code) {
     if (code == 0) {
-      reversed_ = false;
+      state_.reversed = false;
       return kDefaultAttribute;
     }
     if (code == 1) return attribute | kBright;
     if (code == 22) return attribute & ~kBright;
     if (code == 5) return attribute | kBlink;
     if (code == 25) return attribute & ~kBlink;
-    if (code == 7 && !reversed_) {
-      reversed_ = true;
+    if (code == 7 && !state_.reversed) {
+      state_.reversed = true;
       return SwapColours(attribute);
     }
-    if (code == 27 && reversed_) {
-      reversed_ = false;
+    if (code == 27 && state_.reversed) {
+      state_.reversed = false;
       return SwapColours(attribute);
     }
     // While reversed, the foreground colour lives in the background bits and back.
-    if (code >= 30 && code <= 37) return SetColour(attribute, kPcColour[code - 30], reversed_);
-    if (code >= 40 && code <= 47) return SetColour(attribute, kPcColour[code - 40], !reversed_);
+    if (code >= 30 && code <= 37)
+      return SetColour(attribute, kPcColour[code - 30], state_.reversed);
+    if (code >= 40 && code <= 47)
+      return SetColour(attribute, kPcColour[code - 40], !state_.reversed);
     return attribute;
   }
 
@@ -157,6 +180,11 @@ class ConsoleDevice final : public AnsiSink {
     } else if (mode == 2) {
       screen.ClearRows(1, TextScreen::kRows, attribute);
       screen.SetCursor(1, 1);
+      if (tracking_) {
+        DeviceState after = state_;
+        after.parser.Reset();  // the sequence is complete: the parser is back in text
+        fullClear_ = FullClear{state_.parser.DispatchEnd(), screen.SaveState(), after};
+      }
     }
   }
 
@@ -180,22 +208,85 @@ class ConsoleDevice final : public AnsiSink {
     for (int c = first; c <= last; ++c) screen.Put(row, c, blank);
   }
 
-  AnsiParser parser_;
-  int savedRow_ = 1;
-  int savedColumn_ = 1;
-  bool reversed_ = false;
-  uint8_t lastAttribute_ = kDefaultAttribute;
+  DeviceState state_;
+  bool tracking_;
+  std::optional<FullClear> fullClear_;
 };
 
-ConsoleDevice& Device() {
-  static ConsoleDevice device;
-  return device;
+// Written bytes whose cells are still to be drawn, each write with the state it started from.
+struct Segment {
+  TextScreen::State screen;
+  DeviceState device;
+  size_t begin;  // in Console::pending; the segment runs to the next one's begin
+};
+
+// The device of record follows every byte for the cursor, colour and the rest, which the
+// door's own output depends on, but the cells are drawn only when someone looks at them (the
+// sysop's terminal, a shadow, a saved screen): a block that nobody watches costs its parsing
+// only, and what a later clear of the whole screen wipes out is never drawn at all.
+struct Console {
+  ConsoleDevice device{DeviceState{}, true};
+  std::string pending;
+  std::vector<Segment> segments;
+};
+
+// Past this much waiting output the cells are drawn, so that the bytes kept stay bounded.
+constexpr size_t kMostPending = 4u << 20;
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+void CatchUp(bool superseded) {
+  Console& console = TheConsole();
+  TextScreen& screen = Screen();
+  screen.SetCatchUp(nullptr);
+  if (!superseded) {
+    const TextScreen::State now = screen.SaveState();
+    const std::string_view pending(console.pending);
+    for (size_t i = 0; i < console.segments.size(); ++i) {
+      const Segment& segment = console.segments[i];
+      const size_t end =
+          i + 1 < console.segments.size() ? console.segments[i + 1].begin : pending.size();
+      screen.RestoreState(segment.screen);
+      ConsoleDevice replay(segment.device, false);
+      replay.Write(pending.substr(segment.begin, end - segment.begin));
+    }
+    screen.RestoreState(now);
+  }
+  console.pending.clear();
+  console.segments.clear();
 }
 
 }  // namespace
 
-void ConsoleWrite(std::string_view bytes) { Device().Write(bytes); }
+void ConsoleWrite(std::string_view bytes) {
+  if (bytes.empty()) return;
+  Console& console = TheConsole();
+  TextScreen& screen = Screen();
+  Segment segment{screen.SaveState(), console.device.State(), console.pending.size()};
+  console.device.LastFullClear().reset();
+  screen.SetTracking(true);
+  console.device.Write(bytes);
+  screen.SetTracking(false);
+  if (auto& clear = console.device.LastFullClear()) {
+    // The cells are blank now, as they would be after everything before.
+    console.pending.clear();
+    console.segments.clear();
+    bytes.remove_prefix(clear->end);
+    segment = Segment{clear->screen, clear->device, 0};
+  }
+  if (!bytes.empty()) {
+    console.segments.push_back(segment);
+    console.pending.append(bytes);
+  }
+  screen.SetCatchUp(console.segments.empty() ? nullptr : &CatchUp);
+  if (console.pending.size() + console.segments.size() * sizeof(Segment) > kMostPending) {
+    CatchUp(false);
+  }
+}
 
-void ConsoleReset() { Device().Reset(); }
+void ConsoleReset() { TheConsole().device.Reset(); }
 
 }  // namespace platform
