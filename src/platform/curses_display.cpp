@@ -213,24 +213,21 @@ void CursesDisplay::Refresh() {
 }
 
 void CursesDisplay::Paint() {
-  const TextScreen& screen = Screen();
+  TextScreen& screen = Screen();
   if (repaintAll_) {
     erase();
     clearok(curscr, TRUE);
   }
   cchar_t row[TextScreen::kColumns];
-  // Only the rows that changed since the last paint are handed to curses: a key typed in chat
-  // changes one cell, and building all 25 rows each time costs more than the echo itself.
+  // Only the rows whose cells changed since the last paint are handed to curses: a key typed
+  // in chat changes one cell, and building all 25 rows each time costs more than the echo.
+  uint32_t changed = screen.TakeChangedRows();
+  if (repaintAll_) changed = (uint32_t{1} << TextScreen::kRows) - 1;
   for (int r = 1; r <= TextScreen::kRows; ++r) {
-    Cell* shown = &shownCells_[static_cast<size_t>(r - 1) * TextScreen::kColumns];
-    bool changed = repaintAll_;
-    for (int c = 1; c <= TextScreen::kColumns && !changed; ++c) {
-      changed = screen.At(r, c) != shown[c - 1];
-    }
-    if (!changed) continue;
+    if ((changed & (uint32_t{1} << (r - 1))) == 0) continue;
+    const Cell* cells = screen.Row(r);
     for (int c = 1; c <= TextScreen::kColumns; ++c) {
-      const Cell cell = screen.At(r, c);
-      shown[c - 1] = cell;
+      const Cell cell = cells[c - 1];
       const int foreground = cell.attribute & 0x0F;
       const int background = (cell.attribute >> 4) & 0x07;
       attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;

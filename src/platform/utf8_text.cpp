@@ -12,13 +12,20 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, built once.
-const std::array<std::string, 256>& Encodings() {
-  static const std::array<std::string, 256> encodings = [] {
-    std::array<std::string, 256> table;
+// The UTF-8 of every code, at most three bytes, built once.
+struct Encoding {
+  uint8_t size;
+  char bytes[3];
+};
+
+const std::array<Encoding, 256>& Encodings() {
+  static const std::array<Encoding, 256> encodings = [] {
+    std::array<Encoding, 256> table{};
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
-      table[code] = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
+      const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
+      table[code].size = static_cast<uint8_t>(utf8.size());
+      utf8.copy(table[code].bytes, utf8.size());
     }
     return table;
   }();
@@ -33,9 +40,18 @@ void Emit(char32_t character, std::string& out) {
 
 std::string Cp437StreamToUtf8(std::string_view text) {
   const auto& encodings = Encodings();
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) out += encodings[static_cast<uint8_t>(c)];
+  std::string out(text.size() * 3, '\0');
+  char* next = out.data();
+  for (char c : text) {
+    const Encoding& encoding = encodings[static_cast<uint8_t>(c)];
+    // Three bytes are copied whatever the size: the room is there, and the next code
+    // overwrites what is not part of this one.
+    next[0] = encoding.bytes[0];
+    next[1] = encoding.bytes[1];
+    next[2] = encoding.bytes[2];
+    next += encoding.size;
+  }
+  out.resize(static_cast<size_t>(next - out.data()));
   return out;
 }
 
