@@ -173,14 +173,12 @@ size_t AnsiParser::TakePlainCsi(const uint8_t* data, size_t size, AnsiSink& sink
   const size_t end = 2 + sequence_.TakePlainParameters(data + 2, size - 2);
   if (end == size || data[end] < 0x40 || data[end] > 0x7e) return 0;
   sequence_.finalByte = data[end];
-  dispatchEnd_ = static_cast<size_t>(data + end + 1 - feedStart_);
   sink.CsiDispatch(sequence_);
   return end + 1;
 }
 
 void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  feedStart_ = data;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t byte = data[i];
     // Text between sequences goes to the sink a run at a time.
@@ -240,7 +238,6 @@ void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
         break;
       case Action::kDispatch:
         sequence_.finalByte = byte;
-        dispatchEnd_ = i + 1;
         sink.CsiDispatch(sequence_);
         break;
     }

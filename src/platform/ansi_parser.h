@@ -61,8 +61,8 @@ class AnsiParser {
   void Feed(std::string_view bytes, AnsiSink& sink);
   // Forgets a half-received sequence.
   void Reset();
-  // During CsiDispatch: how many bytes of the current Feed the sequence ends after.
-  size_t DispatchEnd() const { return dispatchEnd_; }
+  // True between sequences.
+  bool InText() const { return state_ == State::kGround; }
 
   enum class State : uint8_t {
     kGround,
@@ -82,8 +82,6 @@ class AnsiParser {
 
   State state_ = State::kGround;
   CsiSequence sequence_;
-  const uint8_t* feedStart_ = nullptr;
-  size_t dispatchEnd_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -28,36 +30,66 @@ uint8_t SwapColours(uint8_t attribute) {
   return static_cast<uint8_t>((attribute & (kBright | kBlink)) | (foreground << 4) | background);
 }
 
+// Select graphic rendition (m) with what it remembers between sequences.
+struct Rendition {
+  bool reversed = false;
+  uint8_t lastAttribute = kDefaultAttribute;
+
+  // The attribute after the sequence, from the current one.
+  uint8_t Select(uint8_t attribute, const CsiSequence& sequence) {
+    // Reverse video is remembered only for the attribute this device set last: when someone
+    // else changed the colour since, it starts from plain video again.
+    if (attribute != lastAttribute) reversed = false;
+    const size_t count = std::max<size_t>(sequence.ParameterCount(), 1);
+    for (size_t i = 0; i < count; ++i) attribute = Apply(attribute, sequence.Parameter(i, 0, 0));
+    lastAttribute = attribute;
+    return attribute;
+  }
+
+  // 8 (concealed) is not shown differently.
+  uint8_t Apply(uint8_t attribute, int code) {
+    if (code == 0) {
+      reversed = false;
+      return kDefaultAttribute;
+    }
+    if (code == 1) return attribute | kBright;
+    if (code == 22) return attribute & ~kBright;
+    if (code == 5) return attribute | kBlink;
+    if (code == 25) return attribute & ~kBlink;
+    if (code == 7 && !reversed) {
+      reversed = true;
+      return SwapColours(attribute);
+    }
+    if (code == 27 && reversed) {
+      reversed = false;
+      return SwapColours(attribute);
+    }
+    // While reversed, the foreground colour lives in the background bits and back.
+    if (code >= 30 && code <= 37) return SetColour(attribute, kPcColour[code - 30], reversed);
+    if (code >= 40 && code <= 47) return SetColour(attribute, kPcColour[code - 40], !reversed);
+    return attribute;
+  }
+
+  static uint8_t SetColour(uint8_t attribute, uint8_t colour, bool background) {
+    if (background) return static_cast<uint8_t>((attribute & ~kBackgroundColour) | (colour << 4));
+    return static_cast<uint8_t>((attribute & ~kForegroundColour) | colour);
+  }
+};
+
 // What the device carries from one write to the next.
 struct DeviceState {
   AnsiParser parser;
   int savedRow = 1;
   int savedColumn = 1;
-  bool reversed = false;
-  uint8_t lastAttribute = kDefaultAttribute;
-};
-
-// A clear of the whole screen: where it ended in the bytes written, and the state after it.
-struct FullClear {
-  size_t end;
-  TextScreen::State screen;
-  DeviceState device;
+  Rendition rendition;
 };
 
 // The ANSI.SYS subset: cursor position (H, f), movement (A-D), save and restore (s, u),
 // graphic rendition (m), erase display (J) and erase line (K). Everything else is swallowed.
 class ConsoleDevice final : public AnsiSink {
  public:
-  // tracking: the device of record, which notes each clear of the whole screen; a replay of
-  // what was written into lagging cells does not.
-  ConsoleDevice(const DeviceState& state, bool tracking) : state_(state), tracking_(tracking) {}
-
   void Write(std::string_view bytes) { state_.parser.Feed(bytes, *this); }
-  const DeviceState& State() const { return state_; }
-  void Reset() { state_ = DeviceState{}; }
-
-  // The last clear of the whole screen in the bytes of the current Write, if any.
-  std::optional<FullClear>& LastFullClear() { return fullClear_; }
+  DeviceState& State() { return state_; }
 
   void Print(uint8_t glyph) override { Screen().WriteChar(glyph); }
   void PrintRun(const uint8_t* glyphs, size_t count) override {
@@ -122,47 +154,7 @@ class ConsoleDevice final : public AnsiSink {
  private:
   void SelectGraphicRendition(const CsiSequence& sequence) {
     TextScreen& screen = Screen();
-    // Reverse video is remembered only for the attribute this device set last: when someone
-    // else changed the colour since, it starts from plain video again.
-    if (screen.Attribute() != state_.lastAttribute) state_.reversed = false;
-    uint8_t attribute = screen.Attribute();
-    const size_t count = std::max<size_t>(sequence.ParameterCount(), 1);
-    for (size_t i = 0; i < count; ++i) {
-      attribute = ApplyRendition(attribute, sequence.Parameter(i, 0, 0));
-    }
-    screen.SetAttribute(attribute);
-    state_.lastAttribute = attribute;
-  }
-
-  // 8 (concealed) is not shown differently.
-  uint8_t ApplyRendition(uint8_t attribute, int code) {
-    if (code == 0) {
-      state_.reversed = false;
-      return kDefaultAttribute;
-    }
-    if (code == 1) return attribute | kBright;
-    if (code == 22) return attribute & ~kBright;
-    if (code == 5) return attribute | kBlink;
-    if (code == 25) return attribute & ~kBlink;
-    if (code == 7 && !state_.reversed) {
-      state_.reversed = true;
-      return SwapColours(attribute);
-    }
-    if (code == 27 && state_.reversed) {
-      state_.reversed = false;
-      return SwapColours(attribute);
-    }
-    // While reversed, the foreground colour lives in the background bits and back.
-    if (code >= 30 && code <= 37)
-      return SetColour(attribute, kPcColour[code - 30], state_.reversed);
-    if (code >= 40 && code <= 47)
-      return SetColour(attribute, kPcColour[code - 40], !state_.reversed);
-    return attribute;
-  }
-
-  static uint8_t SetColour(uint8_t attribute, uint8_t colour, bool background) {
-    if (background) return static_cast<uint8_t>((attribute & ~kBackgroundColour) | (colour << 4));
-    return static_cast<uint8_t>((attribute & ~kForegroundColour) | colour);
+    screen.SetAttribute(state_.rendition.Select(screen.Attribute(), sequence));
   }
 
   // 0: from the cursor to the end of the screen; 1: from the start to the cursor; 2: all of
@@ -180,11 +172,6 @@ class ConsoleDevice final : public AnsiSink {
     } else if (mode == 2) {
       screen.ClearRows(1, TextScreen::kRows, attribute);
       screen.SetCursor(1, 1);
-      if (tracking_) {
-        DeviceState after = state_;
-        after.parser.Reset();  // the sequence is complete: the parser is back in text
-        fullClear_ = FullClear{state_.parser.DispatchEnd(), screen.SaveState(), after};
-      }
     }
   }
 
@@ -209,84 +196,228 @@ class ConsoleDevice final : public AnsiSink {
   }
 
   DeviceState state_;
-  bool tracking_;
-  std::optional<FullClear> fullClear_;
 };
 
-// Written bytes whose cells are still to be drawn, each write with the state it started from.
-struct Segment {
-  TextScreen::State screen;
-  DeviceState device;
-  size_t begin;  // in Console::pending; the segment runs to the next one's begin
+// Output written to the console and not drawn yet, with the changes that others made to the
+// screen meanwhile, each in its place. It is drawn when someone looks at the screen (the
+// sysop's terminal, a shadow, a saved screen, a local backspace), so that a block which
+// nobody watches costs no interpreting at all. A clear of the whole screen makes everything
+// before it moot: what it leaves (the colour, the cursor and the rest) is worked out from the
+// few sequences that decide it, and the rest is dropped undrawn.
+class HeldBack final : public TextScreen::HeldOutput {
+ public:
+  void Hold(std::string_view bytes);
+  void Apply() override;
+  void Keep(const TextScreen::Change& change) override;
+  ConsoleDevice& Device() { return device_; }
+
+ private:
+  struct Placed {
+    size_t at;  // the change came before this byte
+    TextScreen::Change change;
+  };
+  enum class Kind { kOther, kRendition, kReset, kUnsure };
+  struct Sequence {
+    Kind kind;
+    size_t end;
+    CsiSequence parameters;
+  };
+
+  // Past this much the output is drawn, so that what is held stays bounded.
+  static constexpr size_t kMostBytes = 4u << 20;
+  static constexpr size_t kMostChanges = 1u << 16;
+
+  void DropBeforeClear(size_t escape);
+  Sequence Classify(size_t escape, size_t limit) const;
+  bool SavesCursorBefore(size_t limit) const;
+  std::optional<uint8_t> AttributeAt(size_t limit, const TextScreen::State& start,
+                                     Rendition& rendition) const;
+
+  std::string bytes_;
+  std::vector<Placed> changes_;
+  ConsoleDevice device_;  // as it was where the held output begins
 };
 
-// The device of record follows every byte for the cursor, colour and the rest, which the
-// door's own output depends on, but the cells are drawn only when someone looks at them (the
-// sysop's terminal, a shadow, a saved screen): a block that nobody watches costs its parsing
-// only, and what a later clear of the whole screen wipes out is never drawn at all.
-struct Console {
-  ConsoleDevice device{DeviceState{}, true};
-  std::string pending;
-  std::vector<Segment> segments;
-};
+constexpr char kEscape = 0x1b;
+constexpr std::string_view kClearScreen = "\x1b[2J";
 
-// Past this much waiting output the cells are drawn, so that the bytes kept stay bounded.
-constexpr size_t kMostPending = 4u << 20;
+bool IsParameterByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
 
-Console& TheConsole() {
-  static Console console;
-  return console;
+void HeldBack::Hold(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const size_t from = bytes_.size() >= kClearScreen.size() - 1 ? bytes_.size() - 3 : 0;
+  bytes_.append(bytes);
+  Screen().SetHeldOutput(this);
+  size_t last = std::string::npos;
+  for (const void* at = nullptr;;) {
+    const char* start = at == nullptr ? bytes_.data() + from : static_cast<const char*>(at) + 1;
+    at = memmem(start, static_cast<size_t>(bytes_.data() + bytes_.size() - start),
+                kClearScreen.data(), kClearScreen.size());
+    if (at == nullptr) break;
+    last = static_cast<size_t>(static_cast<const char*>(at) - bytes_.data());
+  }
+  if (last != std::string::npos) DropBeforeClear(last);
+  if (bytes_.size() > kMostBytes) Apply();
 }
 
-void CatchUp(bool superseded) {
-  Console& console = TheConsole();
+void HeldBack::Keep(const TextScreen::Change& change) {
+  changes_.push_back({bytes_.size(), change});
+  if (changes_.size() > kMostChanges) Apply();
+}
+
+void HeldBack::Apply() {
   TextScreen& screen = Screen();
-  screen.SetCatchUp(nullptr);
-  if (!superseded) {
-    const TextScreen::State now = screen.SaveState();
-    const std::string_view pending(console.pending);
-    for (size_t i = 0; i < console.segments.size(); ++i) {
-      const Segment& segment = console.segments[i];
-      const size_t end =
-          i + 1 < console.segments.size() ? console.segments[i + 1].begin : pending.size();
-      screen.RestoreState(segment.screen);
-      ConsoleDevice replay(segment.device, false);
-      replay.Write(pending.substr(segment.begin, end - segment.begin));
-    }
-    screen.RestoreState(now);
+  screen.SetHeldOutput(nullptr);
+  const std::string_view bytes(bytes_);
+  size_t at = 0;
+  for (const Placed& placed : changes_) {
+    device_.Write(bytes.substr(at, placed.at - at));
+    at = placed.at;
+    screen.Make(placed.change);
   }
-  console.pending.clear();
-  console.segments.clear();
+  device_.Write(bytes.substr(at));
+  bytes_.clear();
+  changes_.clear();
+}
+
+// The sequence that starts with the ESC at escape, as far as it decides the colour: only the
+// bytes before limit (where an ESC starts the next sequence) belong to it.
+HeldBack::Sequence HeldBack::Classify(size_t escape, size_t limit) const {
+  Sequence sequence{Kind::kOther, escape + 1, {}};
+  if (escape + 1 >= limit || bytes_[escape + 1] != '[') return sequence;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+  const size_t first = escape + 2;
+  const size_t end = first + sequence.parameters.TakePlainParameters(data + first, limit - first);
+  if (end >= limit) return sequence;  // broken off by the next sequence
+  const uint8_t final = data[end];
+  sequence.end = end + 1;
+  if (final == 'm') {
+    sequence.kind = Kind::kRendition;
+    const size_t count = std::max<size_t>(sequence.parameters.ParameterCount(), 1);
+    for (size_t i = 0; i < count; ++i) {
+      if (sequence.parameters.Parameter(i, 0, 0) == 0) sequence.kind = Kind::kReset;
+    }
+  } else if (final < 0x20 || final == 0x7f || IsParameterByte(static_cast<char>(final))) {
+    // Control bytes inside a sequence, or more parameters than are kept: the parser's own
+    // business.
+    sequence.kind = Kind::kUnsure;
+  }
+  return sequence;
+}
+
+// True when a save-cursor sequence may come before limit: any "s" after ESC "[" and
+// parameter or control bytes.
+bool HeldBack::SavesCursorBefore(size_t limit) const {
+  const char* data = bytes_.data();
+  for (const void* at = memchr(data, 's', limit); at != nullptr;) {
+    size_t i = static_cast<size_t>(static_cast<const char*>(at) - data);
+    const size_t next = i + 1;
+    while (i > 0 && data[i - 1] != kEscape &&
+           (IsParameterByte(data[i - 1]) || static_cast<uint8_t>(data[i - 1]) < 0x20 ||
+            data[i - 1] == 0x7f)) {
+      --i;
+    }
+    if (i >= 2 && data[i - 1] == '[' && data[i - 2] == kEscape) return true;
+    at = next < limit ? memchr(data + next, 's', limit - next) : nullptr;
+  }
+  return false;
+}
+
+// The colour in effect just before limit. The sequences since the last one that resets the
+// colour decide it, with the colours set meanwhile by others; when no sequence resets it,
+// all of them from the start. Nothing when a sequence cannot be judged without the parser.
+std::optional<uint8_t> HeldBack::AttributeAt(size_t limit, const TextScreen::State& start,
+                                             Rendition& rendition) const {
+  const char* data = bytes_.data();
+  size_t from = 0;
+  bool reset = false;
+  for (size_t end = limit; end > 0;) {
+    const void* at = memrchr(data, kEscape, end);
+    if (at == nullptr) break;
+    const size_t escape = static_cast<size_t>(static_cast<const char*>(at) - data);
+    const Kind kind = Classify(escape, limit).kind;
+    if (kind == Kind::kUnsure) return std::nullopt;
+    if (kind == Kind::kReset) {
+      from = escape;
+      reset = true;
+      break;
+    }
+    end = escape;
+  }
+  uint8_t attribute = reset ? kDefaultAttribute : start.attribute;
+  if (reset) rendition = Rendition{};
+  auto change = changes_.begin();
+  auto takeChangesBefore = [&](size_t position) {
+    for (; change != changes_.end() && change->at < position; ++change) {
+      if (change->change.kind == TextScreen::Change::Kind::kAttribute) {
+        attribute = change->change.cell.attribute;
+      }
+    }
+  };
+  bool first = true;
+  for (size_t at = from; at < limit;) {
+    const void* found = memchr(data + at, kEscape, limit - at);
+    if (found == nullptr) break;
+    const size_t escape = static_cast<size_t>(static_cast<const char*>(found) - data);
+    const Sequence sequence = Classify(escape, limit);
+    if (sequence.kind == Kind::kRendition || sequence.kind == Kind::kReset) {
+      // What others set before the resetting sequence is reset with it.
+      takeChangesBefore(sequence.end);
+      if (first && reset) attribute = kDefaultAttribute;
+      attribute = rendition.Select(attribute, sequence.parameters);
+    }
+    first = false;
+    at = sequence.end;
+  }
+  takeChangesBefore(limit + 1);
+  return attribute;
+}
+
+// A clear of the whole screen starts at escape: the cells come out blank in the colour then in
+// effect and the cursor at home whatever came before, so that is dropped, unless something
+// before it needs the parser to tell (a saved cursor position, an unusual sequence).
+void HeldBack::DropBeforeClear(size_t escape) {
+  TextScreen& screen = Screen();
+  DeviceState& device = device_.State();
+  if (!device.parser.InText() || SavesCursorBefore(escape)) return;
+  screen.SetHeldOutput(nullptr);
+  const TextScreen::State before = screen.StateAsDrawn();
+  Rendition rendition = device.rendition;
+  std::optional<uint8_t> attribute = AttributeAt(escape, before, rendition);
+  if (!attribute) {
+    screen.SetHeldOutput(this);
+    return;
+  }
+  // What others did meanwhile is done now: the clear covers their cells and their cursor.
+  for (const Placed& placed : changes_) screen.Make(placed.change);
+  const int bells = static_cast<int>(std::count(bytes_.begin(), bytes_.begin() + escape, '\a'));
+  TextScreen::State after = screen.StateAsDrawn();
+  after.cursorRow = 1;
+  after.cursorColumn = 1;
+  after.wrapPending = false;
+  after.attribute = *attribute;
+  after.bells += bells;
+  screen.ClearRows(1, TextScreen::kRows, *attribute);
+  screen.SetState(after);
+  device.parser.Reset();
+  device.rendition = rendition;
+  changes_.clear();
+  bytes_.erase(0, escape + kClearScreen.size());
+  if (!bytes_.empty()) screen.SetHeldOutput(this);
+}
+
+HeldBack& Held() {
+  static HeldBack held;
+  return held;
 }
 
 }  // namespace
 
-void ConsoleWrite(std::string_view bytes) {
-  if (bytes.empty()) return;
-  Console& console = TheConsole();
-  TextScreen& screen = Screen();
-  Segment segment{screen.SaveState(), console.device.State(), console.pending.size()};
-  console.device.LastFullClear().reset();
-  screen.SetTracking(true);
-  console.device.Write(bytes);
-  screen.SetTracking(false);
-  if (auto& clear = console.device.LastFullClear()) {
-    // The cells are blank now, as they would be after everything before.
-    console.pending.clear();
-    console.segments.clear();
-    bytes.remove_prefix(clear->end);
-    segment = Segment{clear->screen, clear->device, 0};
-  }
-  if (!bytes.empty()) {
-    console.segments.push_back(segment);
-    console.pending.append(bytes);
-  }
-  screen.SetCatchUp(console.segments.empty() ? nullptr : &CatchUp);
-  if (console.pending.size() + console.segments.size() * sizeof(Segment) > kMostPending) {
-    CatchUp(false);
-  }
-}
+void ConsoleWrite(std::string_view bytes) { Held().Hold(bytes); }
 
-void ConsoleReset() { TheConsole().device.Reset(); }
+void ConsoleReset() {
+  Held().Apply();
+  Held().Device().State() = DeviceState{};
+}
 
 }  // namespace platform

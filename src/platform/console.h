@@ -1,8 +1,7 @@
 // The console device: an interpreter of the ANSI sequences that DOS's ANSI.SYS understands,
 // writing into Screen(). It keeps its parser state between calls, so a sequence may arrive
-// split across writes. The cursor, colour and window follow each write at once; the cells are
-// drawn when they are next read or changed from outside, and not at all when a later clear of
-// the whole screen makes them moot.
+// split across writes. What is written is drawn when the screen is next looked at (see
+// text_screen.h); until then it costs only its keeping.
 #pragma once
 
 #include <string_view>

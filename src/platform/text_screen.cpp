@@ -12,18 +12,29 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kBell = 7;
 constexpr uint32_t kAllRows = (uint32_t{1} << TextScreen::kRows) - 1;
 
+using Kind = TextScreen::Change::Kind;
+
 bool OnScreen(int row, int column) {
   return row >= 1 && row <= TextScreen::kRows && column >= 1 && column <= TextScreen::kColumns;
 }
 
 int CellIndex(int row, int column) { return (row - 1) * TextScreen::kColumns + (column - 1); }
 
+int16_t Narrow(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
 }  // namespace
 
-bool TextScreen::CellsLive() const {
-  if (tracking_) return false;
-  if (catchUp_ != nullptr) catchUp_(false);
-  return true;
+TextScreen::TextScreen(const TextScreen& other) { *this = other; }
+
+TextScreen& TextScreen::operator=(const TextScreen& other) {
+  if (this == &other) return *this;
+  other.Drawn();
+  Drawn();
+  cells_ = other.cells_;
+  state_ = other.state_;
+  changedRows_ = other.changedRows_;
+  generation_ = other.generation_ + 1;
+  return *this;
 }
 
 void TextScreen::MarkRows(int top, int bottom) {
@@ -31,7 +42,7 @@ void TextScreen::MarkRows(int top, int bottom) {
 }
 
 void TextScreen::Reset() {
-  if (catchUp_ != nullptr) catchUp_(true);
+  Drawn();
   cells_.fill(Cell{});
   state_ = State{};
   changedRows_ = kAllRows;
@@ -40,17 +51,15 @@ void TextScreen::Reset() {
 
 Cell TextScreen::At(int row, int column) const {
   if (!OnScreen(row, column)) return Cell{};
-  if (catchUp_ != nullptr) catchUp_(false);
-  return cells_[CellIndex(row, column)];
+  return Drawn().cells_[CellIndex(row, column)];
 }
 
 const Cell* TextScreen::Row(int row) const {
-  if (catchUp_ != nullptr) catchUp_(false);
-  return &cells_[CellIndex(std::clamp(row, 1, kRows), 1)];
+  return &Drawn().cells_[CellIndex(std::clamp(row, 1, kRows), 1)];
 }
 
 void TextScreen::Put(int row, int column, Cell cell) {
-  if (!OnScreen(row, column) || !CellsLive()) return;
+  if (!OnScreen(row, column) || Kept({Kind::kPut, Narrow(row), Narrow(column), cell})) return;
   Cell& target = cells_[CellIndex(row, column)];
   if (target == cell) return;
   target = cell;
@@ -59,6 +68,7 @@ void TextScreen::Put(int row, int column, Cell cell) {
 }
 
 void TextScreen::SetCursor(int row, int column) {
+  if (Kept({Kind::kCursor, Narrow(row), Narrow(column)})) return;
   row = std::clamp(row, 1, kRows);
   column = std::clamp(column, 1, kColumns);
   state_.wrapPending = false;
@@ -69,14 +79,26 @@ void TextScreen::SetCursor(int row, int column) {
 }
 
 void TextScreen::SetCursorVisible(bool visible) {
+  if (Kept({Kind::kCursorVisible, static_cast<int16_t>(visible ? 1 : 0)})) return;
   if (visible == state_.cursorVisible) return;
   state_.cursorVisible = visible;
   ++generation_;
 }
 
 void TextScreen::SetScrollWindow(int top, int bottom) {
+  if (Kept({Kind::kWindow, Narrow(top), Narrow(bottom)})) return;
   state_.windowTop = std::clamp(top, 1, kRows);
   state_.windowBottom = std::clamp(bottom, state_.windowTop, kRows);
+}
+
+void TextScreen::SetAttribute(uint8_t attribute) {
+  if (Kept({Kind::kAttribute, 0, 0, Cell{' ', attribute}})) return;
+  state_.attribute = attribute;
+}
+
+void TextScreen::Bell() {
+  if (Kept({Kind::kBell})) return;
+  ++state_.bells;
 }
 
 // A line feed at the window's bottom row scrolls the window; below the window the cursor
@@ -94,12 +116,15 @@ void TextScreen::LineFeed() {
 void TextScreen::WriteChar(uint8_t character) {
   switch (character) {
     case kCarriageReturn:
+      Drawn();
       SetCursor(state_.cursorRow, 1);
       return;
     case kLineFeed:
+      Drawn();
       LineFeed();
       return;
     case kBackspace:
+      Drawn();
       SetCursor(state_.cursorRow, state_.cursorColumn - 1);
       return;
     case kBell:
@@ -111,7 +136,7 @@ void TextScreen::WriteChar(uint8_t character) {
 
 void TextScreen::WriteGlyphs(const uint8_t* glyphs, size_t count) {
   if (count == 0) return;
-  const bool live = CellsLive();
+  Drawn();
   while (count > 0) {
     if (state_.wrapPending) {
       state_.cursorColumn = 1;
@@ -119,11 +144,9 @@ void TextScreen::WriteGlyphs(const uint8_t* glyphs, size_t count) {
     }
     size_t room = static_cast<size_t>(kColumns - state_.cursorColumn + 1);
     size_t take = count < room ? count : room;
-    if (live) {
-      Cell* cell = &cells_[CellIndex(state_.cursorRow, state_.cursorColumn)];
-      for (size_t i = 0; i < take; ++i) cell[i] = Cell{glyphs[i], state_.attribute};
-      changedRows_ |= uint32_t{1} << (state_.cursorRow - 1);
-    }
+    Cell* cell = &cells_[CellIndex(state_.cursorRow, state_.cursorColumn)];
+    for (size_t i = 0; i < take; ++i) cell[i] = Cell{glyphs[i], state_.attribute};
+    changedRows_ |= uint32_t{1} << (state_.cursorRow - 1);
     glyphs += take;
     count -= take;
     state_.cursorColumn += static_cast<int>(take) - 1;
@@ -137,23 +160,19 @@ void TextScreen::WriteGlyphs(const uint8_t* glyphs, size_t count) {
 }
 
 void TextScreen::ScrollWindowUp() {
-  ++generation_;
-  if (!CellsLive()) return;
+  Drawn();
   auto first = cells_.begin() + CellIndex(state_.windowTop, 1);
   auto bottomRow = cells_.begin() + CellIndex(state_.windowBottom, 1);
   std::copy(first + kColumns, bottomRow + kColumns, first);
   std::fill(bottomRow, bottomRow + kColumns, Cell{' ', state_.attribute});
   MarkRows(state_.windowTop, state_.windowBottom);
+  ++generation_;
 }
 
 void TextScreen::ClearRows(int top, int bottom, uint8_t attribute) {
   top = std::max(top, 1);
   bottom = std::min(bottom, kRows);
-  if (top > bottom) return;
-  if (top == 1 && bottom == kRows) {
-    // Whatever was still to be drawn into the cells is wiped out by this.
-    if (!tracking_ && catchUp_ != nullptr) catchUp_(true);
-  } else if (!CellsLive()) {
+  if (top > bottom || Kept({Kind::kClear, Narrow(top), Narrow(bottom), Cell{' ', attribute}})) {
     return;
   }
   std::fill(cells_.begin() + CellIndex(top, 1), cells_.begin() + CellIndex(bottom, 1) + kColumns,
@@ -163,15 +182,41 @@ void TextScreen::ClearRows(int top, int bottom, uint8_t attribute) {
 }
 
 uint32_t TextScreen::TakeChangedRows() {
-  if (catchUp_ != nullptr) catchUp_(false);
+  Drawn();
   const uint32_t rows = changedRows_;
   changedRows_ = 0;
   return rows;
 }
 
-void TextScreen::RestoreState(const State& state) {
+void TextScreen::SetState(const State& state) {
   state_ = state;
   ++generation_;
+}
+
+void TextScreen::Make(const Change& change) {
+  switch (change.kind) {
+    case Kind::kCursor:
+      SetCursor(change.first, change.second);
+      break;
+    case Kind::kCursorVisible:
+      SetCursorVisible(change.first != 0);
+      break;
+    case Kind::kWindow:
+      SetScrollWindow(change.first, change.second);
+      break;
+    case Kind::kAttribute:
+      SetAttribute(change.cell.attribute);
+      break;
+    case Kind::kBell:
+      Bell();
+      break;
+    case Kind::kPut:
+      Put(change.first, change.second, change.cell);
+      break;
+    case Kind::kClear:
+      ClearRows(change.first, change.second, change.cell.attribute);
+      break;
+  }
 }
 
 TextScreen& Screen() {

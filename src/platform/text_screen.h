@@ -2,10 +2,10 @@
 // byte (bits 0-3 foreground, 4-6 background, 7 blink), a cursor, a scroll window and the
 // current colour. Rows and columns are 1-based, as the BIOS and ANSI.SYS count them.
 //
-// The cells may lag behind the rest: the console device keeps what it was written, and only
-// the cursor, colour and window that follow from it, until someone looks at or changes the
-// cells (see console.h). Every operation here that reads or changes cells brings them up to
-// date first.
+// Output may be held back for the screen (the console device's, see console.h): while it is,
+// every operation that looks at the screen draws it first, and the changes made here meanwhile
+// are kept in their place in it, so that the screen always reads as if everything had been
+// drawn at once.
 #pragma once
 
 #include <array>
@@ -40,6 +40,31 @@ class TextScreen {
     bool operator==(const State&) const = default;
   };
 
+  // One of the changes below, as it is kept while output is held back.
+  struct Change {
+    enum class Kind : uint8_t { kCursor, kCursorVisible, kWindow, kAttribute, kBell, kPut, kClear };
+    Kind kind;
+    int16_t first = 0;   // row, top row; 1 for a visible cursor
+    int16_t second = 0;  // column, bottom row
+    Cell cell{};         // the cell put; the attribute set or cleared with
+  };
+
+  // Holds output back for the screen: Apply() draws it (and makes the changes kept meanwhile);
+  // Keep() takes a change made while output is held back, to be made in its place.
+  class HeldOutput {
+   public:
+    virtual void Apply() = 0;
+    virtual void Keep(const Change& change) = 0;
+
+   protected:
+    ~HeldOutput() = default;
+  };
+
+  TextScreen() = default;
+  // A copy is of the screen as drawn, and holds nothing back.
+  TextScreen(const TextScreen& other);
+  TextScreen& operator=(const TextScreen& other);
+
   // Blank screen in 7 on 0, cursor at (1, 1) and visible, window rows 1-25.
   void Reset();
 
@@ -50,18 +75,18 @@ class TextScreen {
 
   // The cursor is kept inside the screen.
   void SetCursor(int row, int column);
-  int CursorRow() const { return state_.cursorRow; }
-  int CursorColumn() const { return state_.cursorColumn; }
+  int CursorRow() const { return Drawn().state_.cursorRow; }
+  int CursorColumn() const { return Drawn().state_.cursorColumn; }
   void SetCursorVisible(bool visible);
-  bool CursorVisible() const { return state_.cursorVisible; }
+  bool CursorVisible() const { return Drawn().state_.cursorVisible; }
 
   // Rows top to bottom, both included; kept inside 1-25.
   void SetScrollWindow(int top, int bottom);
-  int WindowTop() const { return state_.windowTop; }
-  int WindowBottom() const { return state_.windowBottom; }
+  int WindowTop() const { return Drawn().state_.windowTop; }
+  int WindowBottom() const { return Drawn().state_.windowBottom; }
 
-  void SetAttribute(uint8_t attribute) { state_.attribute = attribute; }
-  uint8_t Attribute() const { return state_.attribute; }
+  void SetAttribute(uint8_t attribute);
+  uint8_t Attribute() const { return Drawn().state_.attribute; }
 
   // Teletype output at the cursor in the current attribute: CR to column 1, LF to the next row
   // (scrolling the window at its bottom row), BS one column left, BEL counted, any other byte
@@ -76,39 +101,42 @@ class TextScreen {
   // Blanks the rows from top to bottom in the given attribute.
   void ClearRows(int top, int bottom, uint8_t attribute);
 
-  int BellCount() const { return state_.bells; }
-  void Bell() { ++state_.bells; }
+  int BellCount() const { return Drawn().state_.bells; }
+  void Bell();
 
   // Bumped on every change of a cell, the cursor or its visibility, so a renderer can skip an
   // unchanged screen.
-  uint64_t Generation() const { return generation_; }
+  uint64_t Generation() const { return Drawn().generation_; }
   // The rows whose cells changed since the last call, bit r - 1 for row r.
   uint32_t TakeChangedRows();
 
-  State SaveState() const { return state_; }
-  void RestoreState(const State& state);
-
-  // For the console device. While tracking, the teletype operations, Put and ClearRows keep
-  // the cursor and the rest of the state but leave the cells alone, except that a clear of
-  // the whole screen still clears them. catchUp, when set, is called before the cells are
-  // read or changed from outside; with superseded true when they are about to be overwritten
-  // whole, so that what is still to be drawn into them can be dropped.
-  using CatchUp = void (*)(bool superseded);
-  void SetTracking(bool tracking) { tracking_ = tracking; }
-  void SetCatchUp(CatchUp catchUp) { catchUp_ = catchUp; }
+  // For the holder of output: while held is set, the screen is drawn through it first.
+  void SetHeldOutput(HeldOutput* held) { held_ = held; }
+  // The state as it stands, whether or not output is held back.
+  const State& StateAsDrawn() const { return state_; }
+  void SetState(const State& state);
+  // Makes a change at once.
+  void Make(const Change& change);
 
  private:
+  const TextScreen& Drawn() const {
+    if (held_ != nullptr) held_->Apply();
+    return *this;
+  }
+  // True when the change is kept by the holder of output, to be made later.
+  bool Kept(const Change& change) {
+    if (held_ == nullptr) return false;
+    held_->Keep(change);
+    return true;
+  }
   void LineFeed();
-  // True when the cells are to be written: not while tracking, and brought up to date first.
-  bool CellsLive() const;
   void MarkRows(int top, int bottom);
 
   std::array<Cell, kRows * kColumns> cells_{};
   State state_;
   uint32_t changedRows_ = 0;
   uint64_t generation_ = 0;
-  bool tracking_ = false;
-  CatchUp catchUp_ = nullptr;
+  HeldOutput* held_ = nullptr;
 };
 
 // The local screen of this process.
