@@ -248,13 +248,15 @@ void HeldBack::Hold(std::string_view bytes) {
   const size_t from = bytes_.size() >= kClearScreen.size() - 1 ? bytes_.size() - 3 : 0;
   bytes_.append(bytes);
   Screen().SetHeldOutput(this);
+  // The clear's final byte is rare in what screens hold, so it is the one looked for.
   size_t last = std::string::npos;
-  for (const void* at = nullptr;;) {
-    const char* start = at == nullptr ? bytes_.data() + from : static_cast<const char*>(at) + 1;
-    at = memmem(start, static_cast<size_t>(bytes_.data() + bytes_.size() - start),
-                kClearScreen.data(), kClearScreen.size());
-    if (at == nullptr) break;
-    last = static_cast<size_t>(static_cast<const char*>(at) - bytes_.data());
+  const char* data = bytes_.data();
+  for (size_t at = from + kClearScreen.size() - 1; at < bytes_.size();) {
+    const void* found = memchr(data + at, 'J', bytes_.size() - at);
+    if (found == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (std::string_view(data + at - 3, 4) == kClearScreen) last = at - 3;
+    ++at;
   }
   if (last != std::string::npos) DropBeforeClear(last);
   if (bytes_.size() > kMostBytes) Apply();
@@ -390,7 +392,11 @@ void HeldBack::DropBeforeClear(size_t escape) {
   }
   // What others did meanwhile is done now: the clear covers their cells and their cursor.
   for (const Placed& placed : changes_) screen.Make(placed.change);
-  const int bells = static_cast<int>(std::count(bytes_.begin(), bytes_.begin() + escape, '\a'));
+  int bells = 0;
+  for (const void* at = memchr(bytes_.data(), '\a', escape); at != nullptr; ++bells) {
+    const size_t next = static_cast<size_t>(static_cast<const char*>(at) - bytes_.data()) + 1;
+    at = memchr(bytes_.data() + next, '\a', escape - next);
+  }
   TextScreen::State after = screen.StateAsDrawn();
   after.cursorRow = 1;
   after.cursorColumn = 1;
