@@ -28,6 +28,13 @@ TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProt
   if (!protocol_.Started()) Inner().Send(protocol_.Start());
 }
 
+bool TelnetConnection::Send(std::string_view text) {
+  if (text.find(static_cast<char>(telnet::kIac)) == std::string_view::npos) {
+    return Inner().Send(text);
+  }
+  return Inner().Send(TelnetProtocol::Escape(text));
+}
+
 void TelnetConnection::Decode(uint8_t byte, std::string& out) {
   const char c = static_cast<char>(byte);
   protocol_.Receive({&c, 1}, out, replies_);

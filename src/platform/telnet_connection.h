@@ -23,6 +23,9 @@ class TelnetConnection : public LayeredConnection {
   // Sends the opening negotiation unless the protocol has started already.
   TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol);
 
+  // A text without a byte 255 goes on as it stands, without a copy.
+  bool Send(std::string_view text) override;
+
  protected:
   void Decode(uint8_t byte, std::string& out) override;
   std::string Encode(std::string_view text) override { return TelnetProtocol::Escape(text); }

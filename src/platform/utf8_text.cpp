@@ -1,6 +1,7 @@
 #include "platform/utf8_text.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -12,20 +13,17 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, at most three bytes, built once.
-struct Encoding {
-  uint8_t size;
-  char bytes[3];
-};
-
-const std::array<Encoding, 256>& Encodings() {
-  static const std::array<Encoding, 256> encodings = [] {
-    std::array<Encoding, 256> table{};
+// The UTF-8 of every code, built once: up to three bytes in memory order, and their number in
+// the top byte.
+const std::array<uint32_t, 256>& Encodings() {
+  static const std::array<uint32_t, 256> encodings = [] {
+    std::array<uint32_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
       const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
-      table[code].size = static_cast<uint8_t>(utf8.size());
-      utf8.copy(table[code].bytes, utf8.size());
+      uint8_t packed[4] = {0, 0, 0, static_cast<uint8_t>(utf8.size())};
+      utf8.copy(reinterpret_cast<char*>(packed), utf8.size());
+      std::memcpy(&table[code], packed, sizeof packed);
     }
     return table;
   }();
@@ -38,20 +36,22 @@ void Emit(char32_t character, std::string& out) {
 
 }  // namespace
 
-std::string Cp437StreamToUtf8(std::string_view text) {
+size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   const auto& encodings = Encodings();
-  std::string out(text.size() * 3, '\0');
-  char* next = out.data();
+  char* next = out;
   for (char c : text) {
-    const Encoding& encoding = encodings[static_cast<uint8_t>(c)];
-    // Three bytes are copied whatever the size: the room is there, and the next code
+    // Four bytes are stored whatever the length: the room is there, and the next code
     // overwrites what is not part of this one.
-    next[0] = encoding.bytes[0];
-    next[1] = encoding.bytes[1];
-    next[2] = encoding.bytes[2];
-    next += encoding.size;
+    const uint32_t encoding = encodings[static_cast<uint8_t>(c)];
+    std::memcpy(next, &encoding, sizeof encoding);
+    next += encoding >> 24;
   }
-  out.resize(static_cast<size_t>(next - out.data()));
+  return static_cast<size_t>(next - out);
+}
+
+std::string Cp437StreamToUtf8(std::string_view text) {
+  std::string out(Utf8Room(text.size()), '\0');
+  out.resize(Cp437StreamToUtf8(text, out.data()));
   return out;
 }
 
