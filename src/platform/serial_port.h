@@ -28,6 +28,8 @@ void PortFlushInput();
 int16_t PortInputReady();
 int16_t PortReadByte();
 void PortSendText(std::string_view text);
+// Whether the caller is gone: a hang-up signal, or the open connection's own answer (end of
+// file, an error, a hang-up, the DCD line off). Everything that asks this asks here.
 int16_t PortCarrierLost();
 void PortSetDtr(int16_t on);
 
