@@ -125,7 +125,7 @@ void ReadDropFile() {
     EndProgram();
   }
   if (kind->portFromConfiguration) ReadPortLines();
-  kind->read();
+  ::ReadDropFile(kind->type);
 }
 
 void ReadCommandLine(bool& localSession) {

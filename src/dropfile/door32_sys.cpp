@@ -111,15 +111,10 @@ void ChooseConnection(SessionRecord& record) {
   }
 }
 
-}  // namespace
-
-void ReadDoor32Sys() {
-  SessionRecord record = Session();
-  record.dropFileType = 11;
+void ParseDoor32Sys(std::string_view contents, SessionRecord& record) {
   size_t linesInFile = 0;
   std::vector<std::string> lines =
-      DropFileLines(ReadDropFileText(record.dropFilePath, kReadCheckpoint), kLineCount,
-                    LineTrim::kBlanks, &linesInFile);
+      DropFileLines(contents, kLineCount, LineTrim::kBlanks, &linesInFile);
   if (linesInFile < kLineCount) Fault(kInputPastEnd, kReadCheckpoint);
   ApplyReadRules(kDoor32Sys, lines, record);
   record.minutesAtEntry = MinutesLeft(lines[8], record.bbsSoftware);
@@ -130,5 +125,8 @@ void ReadDoor32Sys() {
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
   BlankControlBytesInNames(record);
-  Session() = std::move(record);
 }
+
+}  // namespace
+
+const TextFormat kDoor32SysFormat{.parse = ParseDoor32Sys, .readCheckpoint = kReadCheckpoint};
