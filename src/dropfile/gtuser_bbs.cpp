@@ -70,7 +70,9 @@ int16_t MinutesAtEntry(const std::string& firstLimit, const std::string& secondL
                        int16_t logonMinute) {
   int64_t sinceLogon = platform::ClockMinuteOfDay() - logonMinute;
   if (sinceLogon < 0) sinceLogon += 1440;
-  int64_t minutes = std::min(NumberValue(firstLimit), NumberValue(secondLimit)) - sinceLogon;
+  int64_t minutes =
+      std::min(platform::LeadingNumber(firstLimit), platform::LeadingNumber(secondLimit)) -
+      sinceLogon;
   return static_cast<int16_t>(std::clamp<int64_t>(minutes, INT16_MIN, INT16_MAX));
 }
 

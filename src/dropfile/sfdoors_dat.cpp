@@ -12,7 +12,7 @@ constexpr int16_t kWriteCheckpoint = 9922;
 constexpr size_t kLineCount = 33;
 
 void ReadConnectSpeed(SessionRecord& record, const std::string& text) {
-  record.connectSpeed = NumberValue(text) == 0 ? "LOCAL" : text;
+  record.connectSpeed = platform::LeadingNumber(text) == 0 ? "LOCAL" : text;
 }
 
 std::string WriteConnectSpeed(const SessionRecord& record) {
