@@ -90,7 +90,7 @@ void Backspace(InputCall& call) {
     session.cursorColumn = static_cast<int16_t>(
         call.wrappedLines.size() == 1 ? length + call.startColumn : length + 1);
     --session.cursorRow;
-    PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+    PrintText("", {.row = session.cursorRow, .column = session.cursorColumn});
     call.wrappedLines.pop_back();
     call.wrappedLength -= length;
   }
@@ -112,10 +112,13 @@ bool WrapWord(InputCall& call) {
       static_cast<int16_t>(session.cursorColumn - static_cast<int>(session.inputText.size()) +
                            static_cast<int>(blank) + 1);
   session.literalNextPrint = 1;
-  PrintText(std::string(carried.size(), ' '), call.inputForeground, call.inputBackground, 0, 0,
-            session.cursorRow, session.cursorColumn, 1, 0, 0, 0);
+  PrintText(std::string(carried.size(), ' '), {.foreground = call.inputForeground,
+                                               .background = call.inputBackground,
+                                               .row = session.cursorRow,
+                                               .column = session.cursorColumn,
+                                               .newLine = true});
   session.literalNextPrint = 1;
-  PrintText(carried, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+  PrintText(carried, {.foreground = call.inputForeground, .background = call.inputBackground});
   session.inputText = carried;
   return true;
 }
@@ -146,13 +149,13 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std
   session.lastKeyTime = now;
   size_t length = session.inputText.size() + call.wrappedLength;
   if (call.maxLength > 0 && call.autoReturn == 0 && length == static_cast<size_t>(call.maxLength)) {
-    PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+    PrintText("", {.beep = true});
     return TurnResult::kGoOn;
   }
   std::string character = FirstByte(localKey) > 31 ? localKey.substr(0, 1) : remoteKey;
   if (call.echo == 1) {
     session.literalNextPrint = 1;
-    PrintText(character, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+    PrintText(character, {.foreground = call.inputForeground, .background = call.inputBackground});
   }
   session.inputText += character;
   if (!WrapWord(call)) return TurnResult::kEnd;
@@ -243,7 +246,11 @@ void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground
       maxLength, inputForeground, inputBackground, autoReturn, echo, session.cursorColumn, {}, 0};
   bool statusDrawn = false;
 
-  PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
+  PrintText(prompt, {.foreground = promptForeground,
+                     .background = promptBackground,
+                     .row = promptRow,
+                     .column = promptColumn,
+                     .markup = true});
   platform::SendHeldOutput();
   int32_t timeout = std::abs(timeoutSeconds);
   bool portQuiet = false;

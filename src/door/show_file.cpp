@@ -35,11 +35,11 @@ void AskEnterOrExit(bool holdWhatFollows) {
   int16_t savedRow = session.cursorRow;
   int16_t savedColumn = session.cursorColumn;
   if (session.ansiDetected == -1) {
-    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+              {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
   } else {
     if (session.cursorRow < 23) NewLine(1);
-    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
-              1, 0, 0, 0);
+    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.newLine = true});
   }
   session.noFinalNewLine = 1;
   GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
@@ -117,12 +117,12 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
   std::string name(platform::TrimBlanks(fileName));
   if (FileExists(name) == 0) {
     NewLine(1);
-    PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("File not found!", {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     LogFailure("the screen file " + name + " is missing");
     platform::Pause(2);
     return;
   }
-  PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("", {.row = 1, .column = 1});
   std::optional<std::string> contents = platform::ReadWholeFile(name);
   if (!contents) Fault(kFileNotFound, 9914);
   std::vector<std::string_view> lines = platform::SplitLineViews(*contents);
@@ -141,10 +141,11 @@ void PressEnter() {
   int16_t savedColumn = session.cursorColumn;
   if (session.ansiDetected == -1) {
     ClearToEndOfLine(23, 1, 0);
-    PrintText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    PrintText(" Press (%}ENTER}) to Continue ",
+              {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
   } else {
     if (session.cursorRow < 23) NewLine(1);
-    PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
   session.noFinalNewLine = 1;
   GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);

@@ -72,7 +72,12 @@ void OpenCallerPort() {
     platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
     if (session.fossilStatus != platform::kFossilAnswered) {
       ClearScreen(0);
-      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      PrintText("Fossil driver not initialized!", {.foreground = 12,
+                                                   .blink = true,
+                                                   .row = 10,
+                                                   .column = 1,
+                                                   .newLine = true,
+                                                   .centre = true});
       NoteSessionEnd("no connection");
       LogFailure("the caller's connection on standard input and output cannot be used");
       platform::Pause(5);
@@ -94,14 +99,15 @@ void CheckTime(int32_t& lastKeyTime) {
     NewLine(2);
     PrintText("Keyboard timeout after" + platform::SignedNumber(timeout / 60) + "." +
                   std::to_string((timeout % 60) * 100 / 60) + " minutes . . .",
-              12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+              {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     platform::Pause(3);
     NoteSessionEnd("keyboard time-out");
     EndSession("Y");
   }
   if (session.minutesLeft < 2) {
     NewLine(1);
-    PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("Sorry, but your time has expired!",
+              {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     NoteSessionEnd("time limit");
     EndSession("Y");
   }

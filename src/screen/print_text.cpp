@@ -110,11 +110,11 @@ void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground,
   }
 }
 
-std::string ApplyLetterCase(std::string_view text, int16_t letterCase) {
+std::string ApplyLetterCase(std::string_view text, LetterCase letterCase) {
   std::string result(text);
-  if (letterCase == 1) {
+  if (letterCase == LetterCase::kUpper) {
     for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  } else if (letterCase == -1) {
+  } else if (letterCase == LetterCase::kLower) {
     for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return result;
@@ -150,26 +150,25 @@ std::pair<std::string, std::string> ApplyMarkup(std::string_view text, int16_t f
   return {coloured, visible};
 }
 
-void PrintText(std::string_view text, int16_t foreground, int16_t background, int16_t blink,
-               int16_t beep, int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t letterCase, int16_t markup) {
+void PrintText(std::string_view text, const PrintOptions& options) {
   SessionRecord& session = Session();
-  if (row != 0) session.cursorRow = row;
-  if (column != 0) session.cursorColumn = column;
+  if (options.row != 0) session.cursorRow = options.row;
+  if (options.column != 0) session.cursorColumn = options.column;
 
-  std::string cased = ApplyLetterCase(text, letterCase);
+  std::string cased = ApplyLetterCase(text, options.letterCase);
   std::string coloured;
   std::string visible;
-  if (markup != 0) {
-    std::tie(coloured, visible) = ApplyMarkup(cased, foreground, background, blink);
+  if (options.markup) {
+    std::tie(coloured, visible) =
+        ApplyMarkup(cased, options.foreground, options.background, options.blink);
   } else {
-    coloured = ColourSequence(foreground, background, blink != 0) + cased;
+    coloured = ColourSequence(options.foreground, options.background, options.blink) + cased;
     visible = cased;
   }
 
   session.cursorRow = std::clamp<int16_t>(session.cursorRow, 1, 23);
   session.cursorColumn = std::clamp<int16_t>(session.cursorColumn, 1, 80);
-  if (centre == 1 && visible.size() <= 80) {
+  if (options.centre && visible.size() <= 80) {
     int spare = 80 - static_cast<int>(visible.size());
     session.cursorColumn = static_cast<int16_t>(spare <= 1 ? 1 : spare / 2);
   }
@@ -185,13 +184,13 @@ void PrintText(std::string_view text, int16_t foreground, int16_t background, in
 
   if (session.screenDisplay == -1) WriteLocal(session.cursorRow, session.cursorColumn, output);
   if (session.localMode == 0) {
-    if (beep != 0) output += '\a';
+    if (options.beep) output += '\a';
     platform::SendToCaller(output);
   }
 
   session.cursorColumn = static_cast<int16_t>(
       std::min<size_t>(80, static_cast<size_t>(session.cursorColumn) + visible.size()));
-  if (newLine != 0) NewLine(1);
+  if (options.newLine) NewLine(1);
   platform::Screen().SetAttribute(0x0F);
   session.literalNextPrint = 0;
 }

@@ -35,7 +35,8 @@ FrameStyle StyleOf(int16_t style) {
 // Plain text at a place: no blink, beep, line end, centring, case change or markup.
 void PrintPlain(std::string_view text, int16_t foreground, int16_t background, int16_t row,
                 int16_t column) {
-  PrintText(text, foreground, background, 0, 0, row, column, 0, 0, 0, 0);
+  PrintText(text,
+            {.foreground = foreground, .background = background, .row = row, .column = column});
 }
 
 // The cells right of (row, column - 1) redrawn darkened on the shadow background.
@@ -59,7 +60,7 @@ bool InTextArea(int16_t row, int16_t column) {
 // Puts both cursors and the counters back where the output channel stands.
 void RestoreOutputPlace() {
   SessionRecord& session = Session();
-  PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+  PrintText("", {.row = session.cursorRow, .column = session.cursorColumn});
   platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
 }
 
@@ -100,7 +101,7 @@ void ClearToEndOfLine(int16_t row, int16_t column, int16_t background) {
   std::string erase = fore + back + "\x1b[0K";
   if (session.screenDisplay == -1) WriteLocal(row, column, erase);
   if (session.localMode == 0) {
-    PrintText("", 0, 0, 0, 0, row, column, 0, 0, 0, 0);
+    PrintText("", {.foreground = 0, .row = row, .column = column});
     platform::SendToCaller(erase);
   }
   RestoreOutputPlace();
@@ -113,7 +114,7 @@ void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
   std::string blanks = fore + back + std::string(static_cast<size_t>(column), ' ');
   if (session.screenDisplay == -1) WriteLocal(row, 1, blanks);
   if (session.localMode == 0) {
-    PrintText("", 15, 0, 0, 0, row, 1, 0, 0, 0, 0);
+    PrintText("", {.row = row, .column = 1});
     platform::SendToCaller(blanks);
   }
   RestoreOutputPlace();

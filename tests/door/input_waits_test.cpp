@@ -137,7 +137,7 @@ TEST_F(InputWaits, ACallerWhoTakesNoOutputIsLostAfterTheKeyboardTimeOutOrTheTime
     clock.Set(c.hour, c.minute, c.second);
     platform::InstallSendStallCheck(SendStalledTooLong);
     caller.StopReading();
-    EXPECT_THROW(PrintText("Welcome", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0), ProgramExit);
+    EXPECT_THROW(PrintText("Welcome", {.row = 1, .column = 1}), ProgramExit);
     platform::LocalTime now = clock.Now();
     int waited = (now.hour * 3600 + now.minute * 60 + now.second) -
                  (c.hour * 3600 + c.minute * 60 + c.second);

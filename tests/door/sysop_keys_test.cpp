@@ -320,7 +320,8 @@ TEST_F(SysopKeysTest, AChatGivesItsMinutesBackAndReturnsToTheInterruptedPrompt) 
 TEST_F(SysopKeysTest, APromptThatKeepsItsRowStillDoesAfterAChat) {
   SessionRecord& session = Session();
   for (int row = 1; row <= 23; ++row) {
-    PrintText("row " + std::to_string(row), 7, 0, 0, 0, static_cast<int16_t>(row), 1, 0, 0, 0, 0);
+    PrintText("row " + std::to_string(row),
+              {.foreground = 7, .row = static_cast<int16_t>(row), .column = 1});
   }
   for (int column = 1; column <= 80; ++column) {  // two full rows, as a box's bottom leaves them
     platform::Screen().Put(22, column, {'=', 0x1E});
@@ -371,13 +372,13 @@ TEST_F(SysopKeysTest, RestoreScreenRepaintsTheTextAreaOnBothScreens) {
 }
 
 TEST_F(SysopKeysTest, F9TwiceLeavesABlankScreenUnderTheStatusRows) {
-  PrintText("text", 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  PrintText("text", {.foreground = 7, .row = 5, .column = 1});
   caller.ClearSent();
   Press(kF9);
   EXPECT_EQ(Session().screenDisplay, 0);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(LocalRow(row), "") << "row " << row;
   EXPECT_FALSE(platform::Screen().CursorVisible());
-  PrintText("unseen", 7, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  PrintText("unseen", {.foreground = 7, .row = 6, .column = 1});
   EXPECT_EQ(LocalRow(6), "") << "nothing is drawn locally with the display off";
 
   Press(kF9);

@@ -53,7 +53,7 @@ TEST_F(ScreenPrimitivesTest, ClearToEndOfLineSendsTheEraseBetweenTwoPlacements) 
 }
 
 TEST_F(ScreenPrimitivesTest, ClearToStartOfLineBlanksUpToTheColumnAndLeavesTheCountersAtItsStart) {
-  PrintText(std::string(79, 'x'), 15, 0, 0, 0, 17, 1, 0, 0, 0, 0);
+  PrintText(std::string(79, 'x'), {.row = 17, .column = 1});
   caller.ClearSent();
   ClearToStartOfLine(17, 78, 0);
   EXPECT_NE(caller.Sent().find(E + "[17;1f"), std::string::npos);
