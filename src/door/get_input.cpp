@@ -30,11 +30,7 @@ using platform::key::kCursorUp;
 
 // The state of one call; chat calls GetInput from inside GetInput, so each call has its own.
 struct InputCall {
-  int16_t maxLength;
-  int16_t inputForeground;
-  int16_t inputBackground;
-  int16_t autoReturn;
-  int16_t echo;
+  const InputOptions& options;
   int16_t startColumn = 0;
   std::vector<std::string> wrappedLines;
   size_t wrappedLength = 0;
@@ -112,13 +108,14 @@ bool WrapWord(InputCall& call) {
       static_cast<int16_t>(session.cursorColumn - static_cast<int>(session.inputText.size()) +
                            static_cast<int>(blank) + 1);
   session.literalNextPrint = 1;
-  PrintText(std::string(carried.size(), ' '), {.foreground = call.inputForeground,
-                                               .background = call.inputBackground,
+  PrintText(std::string(carried.size(), ' '), {.foreground = call.options.inputForeground,
+                                               .background = call.options.inputBackground,
                                                .row = session.cursorRow,
                                                .column = session.cursorColumn,
                                                .newLine = true});
   session.literalNextPrint = 1;
-  PrintText(carried, {.foreground = call.inputForeground, .background = call.inputBackground});
+  PrintText(carried, {.foreground = call.options.inputForeground,
+                      .background = call.options.inputBackground});
   session.inputText = carried;
   return true;
 }
@@ -148,19 +145,21 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std
   }
   session.lastKeyTime = now;
   size_t length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 0 && length == static_cast<size_t>(call.maxLength)) {
+  int16_t maxLength = call.options.maxLength;
+  if (maxLength > 0 && !call.options.autoReturn && length == static_cast<size_t>(maxLength)) {
     PrintText("", {.beep = true});
     return TurnResult::kGoOn;
   }
   std::string character = FirstByte(localKey) > 31 ? localKey.substr(0, 1) : remoteKey;
-  if (call.echo == 1) {
+  if (call.options.echo) {
     session.literalNextPrint = 1;
-    PrintText(character, {.foreground = call.inputForeground, .background = call.inputBackground});
+    PrintText(character, {.foreground = call.options.inputForeground,
+                          .background = call.options.inputBackground});
   }
   session.inputText += character;
   if (!WrapWord(call)) return TurnResult::kEnd;
   length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 1 && length >= static_cast<size_t>(call.maxLength)) {
+  if (maxLength > 0 && call.options.autoReturn && length >= static_cast<size_t>(maxLength)) {
     return TurnResult::kEnd;
   }
   return TurnResult::kGoOn;
@@ -232,27 +231,23 @@ void DecodeKey(std::string_view key) {
   Session().keyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
 }
 
-void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground,
-              int16_t inputBackground, int16_t autoReturn, std::string_view prompt,
-              int16_t promptForeground, int16_t promptBackground, int16_t promptRow,
-              int16_t promptColumn, int16_t echo) {
+void GetInput(const InputOptions& options) {
   SessionRecord& session = Session();
   platform::Screen().SetCursorVisible(true);
   session.inputText.clear();
   if (!session.lastInputTimedOut) session.lastKeyTime = platform::SecondsSinceMidnight();
   session.lastInputTimedOut = false;
   int32_t startTime = platform::SecondsSinceMidnight();
-  InputCall call{
-      maxLength, inputForeground, inputBackground, autoReturn, echo, session.cursorColumn, {}, 0};
+  InputCall call{options, session.cursorColumn, {}, 0};
   bool statusDrawn = false;
 
-  PrintText(prompt, {.foreground = promptForeground,
-                     .background = promptBackground,
-                     .row = promptRow,
-                     .column = promptColumn,
-                     .markup = true});
+  PrintText(options.prompt, {.foreground = options.promptForeground,
+                             .background = options.promptBackground,
+                             .row = options.promptRow,
+                             .column = options.promptColumn,
+                             .markup = true});
   platform::SendHeldOutput();
-  int32_t timeout = std::abs(timeoutSeconds);
+  int32_t timeout = std::abs(options.timeoutSeconds);
   bool portQuiet = false;
   bool keysUnpainted = false;  // keys were answered since the local screen was last painted
   bool paintHeld = false;      // and their paint has already waited its moment

@@ -42,7 +42,7 @@ void AskEnterOrExit(bool holdWhatFollows) {
     PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.newLine = true});
   }
   session.noFinalNewLine = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 1, .inputForeground = 10, .autoReturn = true, .promptForeground = 11});
   if (holdWhatFollows) platform::HoldOutput();
   if (session.ansiDetected == -1) {
     ClearToEndOfLine(23, 1, 0);
@@ -148,7 +148,7 @@ void PressEnter() {
     PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
   session.noFinalNewLine = 1;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
   if (session.ansiDetected == -1) {
     ClearToEndOfLine(23, 1, 0);
     session.cursorRow = savedRow;

@@ -211,7 +211,7 @@ void SysopChat() {
   for (;;) {
     platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
     if (session.inputText == "\x1b") break;
-    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.inputForeground = 10, .autoReturn = true, .promptForeground = 11, .echo = true});
   }
   session.inputText.clear();
   NewLine(2);

@@ -60,7 +60,13 @@ void PlaySet(const char* introduction, const char* questions) {
 
 void MainMenu() {
   ShowFile("MENU.DAT", 0);
-  GetInput(1, 160, 15, 0, 1, kMenuPrompt, 7, 0, 19, 3, 0);
+  GetInput({.maxLength = 1,
+            .timeoutSeconds = 160,
+            .autoReturn = true,
+            .prompt = kMenuPrompt,
+            .promptForeground = 7,
+            .promptRow = 19,
+            .promptColumn = 3});
   std::string menuChoice = platform::UpperCase(Session().inputText);
   if (menuChoice == "1") {
     PlaySet("1.DAT", "QUEST1.DAT");
@@ -102,7 +108,11 @@ void RequireAnsiAndColour() {
         {.beep = true, .row = 10, .column = 1, .newLine = true, .centre = true, .markup = true});
     PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ",
               {.row = 12, .column = 1, .centre = true, .markup = true});
-    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.maxLength = 1,
+              .inputForeground = 10,
+              .autoReturn = true,
+              .promptForeground = 11,
+              .echo = true});
     if (platform::UpperCase(session.inputText) == "N") {
       NoteSessionEnd("colour refused");
       EndSession("Y");

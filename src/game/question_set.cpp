@@ -53,7 +53,13 @@ void PlayQuestionSet(std::string_view fileName) {
           questions.ReadLine(),
           {.row = static_cast<int16_t>(11 + k), .column = 30, .newLine = true, .markup = true});
     }
-    GetInput(1, 165, 7, 0, 1, "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ", 15, 0, 17, 25, 0);
+    GetInput({.maxLength = 1,
+              .timeoutSeconds = 165,
+              .inputForeground = 7,
+              .autoReturn = true,
+              .prompt = "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ",
+              .promptRow = 17,
+              .promptColumn = 25});
     ClearToStartOfLine(17, 78, 0);
     std::string answerKey = platform::UpperCase(Session().inputText);
     if (answerKey == "Q") {

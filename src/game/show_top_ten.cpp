@@ -30,7 +30,11 @@ bool IsAnswer(std::string_view text, char letter) {
 bool CallerDeclines() {
   PrintText("                Would you like to see the Top Ten List? [Y/n] > ",
             {.foreground = 14, .row = 11, .column = 1});
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  GetInput({.maxLength = 1,
+            .inputForeground = 10,
+            .autoReturn = true,
+            .promptForeground = 11,
+            .echo = true});
   return IsAnswer(Session().inputText, 'N');
 }
 

@@ -299,7 +299,7 @@ TEST_F(SysopKeysTest, AChatGivesItsMinutesBackAndReturnsToTheInterruptedPrompt) 
     script.Keys({kEscape, "\r", "c", "\r"});  // ESC, the chat's Press (ENTER), the prompt
     Session().cursorRow = 10;
     Session().cursorColumn = 5;
-    GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+    GetInput({.promptForeground = 7, .echo = true});
 
     EXPECT_EQ(Session().inputText, "abc");
     EXPECT_EQ(Session().minutesAdjust, -5);
@@ -332,7 +332,7 @@ TEST_F(SysopKeysTest, APromptThatKeepsItsRowStillDoesAfterAChat) {
   platform::TextScreen before = platform::Screen();
   session.noFinalNewLine = 1;  // as Press (ENTER) asks
   script.Keys({kF10, "x", "\r", kEscape, "\r", "\r"});
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
 
   EXPECT_EQ(session.inputText, "");
   EXPECT_EQ(session.cursorRow, 23);
@@ -395,7 +395,7 @@ TEST_F(SysopKeysTest, AShellWithoutATerminalSaysSoLocallyAndTheSessionGoesOn) {
   script.Keys({"a", kF5, "\r", "b", "\r"});  // the shell's Press (ENTER), then the prompt's
   Session().cursorRow = 12;
   Session().cursorColumn = 1;
-  GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput({.promptForeground = 7, .echo = true});
 
   EXPECT_EQ(Session().inputText, "ab");
   EXPECT_EQ(LocalRow(12), "ab");
@@ -416,7 +416,7 @@ TEST_F(SysopKeysTest, TheShellsReasonStaysOnTheLocalScreenUntilEnter) {
     EXPECT_EQ(platform::Screen().At(6, 1).attribute, 0x0C);
   });
   script.Keys({"\r", "\r"});
-  GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput({.promptForeground = 7, .echo = true});
 }
 
 TEST_F(SysopKeysTest, F8SendsTheCallerBackToTheBbsWithTheGoodbyeLines) {
