@@ -45,7 +45,14 @@ void PlayQuestionSet(std::string_view fileName) {
     }
     ClearScreen(0);
     std::string questionText = questions.ReadLine();
-    DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 32, -1, "", 0, 0);
+    DrawBox({.top = 8,
+             .left = 4,
+             .bottom = 10,
+             .right = 73,
+             .frameForeground = 7,
+             .frameBackground = 1,
+             .fillForeground = 15,
+             .fillBackground = 1});
     PrintText(questionText,
               {.background = 1, .row = 9, .column = 32, .centre = true, .markup = true});
     for (int16_t k = 1; k <= 4; ++k) {

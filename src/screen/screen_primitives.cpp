@@ -120,55 +120,56 @@ void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
   RestoreOutputPlace();
 }
 
-void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
-             int16_t frameForeground, int16_t frameBackground, int16_t fillForeground,
-             int16_t fillBackground, int16_t fillCharacter, int16_t shadowBackground,
-             std::string_view title, int16_t titleForeground, int16_t titleBackground) {
-  FrameStyle frame = StyleOf(style);
-  int width = right - left - 1;
-  bool fill = !(fillForeground == 0 && fillBackground == 0);
-  bool shadow = shadowBackground >= 0 && shadowBackground <= 7;
+void DrawBox(const BoxOptions& box) {
+  FrameStyle frame = StyleOf(box.style);
+  int width = box.right - box.left - 1;
+  bool fill = !(box.fillForeground == 0 && box.fillBackground == 0);
+  bool shadow = box.shadowBackground >= 0 && box.shadowBackground <= 7;
   auto line = [](char c, int count) {
     return std::string(static_cast<size_t>(std::max(0, count)), c);
   };
+  auto printFrame = [&box](const std::string& text, int16_t row, int16_t column) {
+    PrintPlain(text, box.frameForeground, box.frameBackground, row, column);
+  };
+  auto printShadow = [&box](int16_t row, int fromColumn, int toColumn) {
+    PrintShadow(row, static_cast<int16_t>(fromColumn), static_cast<int16_t>(toColumn),
+                box.shadowBackground);
+  };
 
+  std::string_view title = box.title;
   if (static_cast<int>(title.size()) > width - 4) title = "";
   if (!title.empty()) {
     std::string padded = " " + std::string(title) + " ";
     int spare = width - static_cast<int>(padded.size());
     int n = spare / 2 - 1;
-    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft,
-               frameForeground, frameBackground, top, left);
-    PrintPlain(padded, titleForeground, titleBackground, 0, 0);
-    PrintPlain(
-        std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) + frame.topRight,
-        frameForeground, frameBackground, 0, 0);
+    printFrame(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft, box.top,
+               box.left);
+    PrintPlain(padded, box.titleForeground, box.titleBackground, 0, 0);
+    printFrame(
+        std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) + frame.topRight, 0,
+        0);
   } else {
-    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
-               frameForeground, frameBackground, top, left);
+    printFrame(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
+               box.top, box.left);
   }
 
-  std::string fillText = line(static_cast<char>(fillCharacter), width);
-  for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
-    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, left);
-    if (fill) PrintPlain(fillText, fillForeground, fillBackground, 0, 0);
-    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, right);
-    if (shadow)
-      PrintShadow(row, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
-                  shadowBackground);
+  std::string fillText = line(static_cast<char>(box.fillCharacter), width);
+  for (int16_t row = static_cast<int16_t>(box.top + 1); row < box.bottom; ++row) {
+    printFrame(std::string(1, frame.vertical), row, box.left);
+    if (fill) PrintPlain(fillText, box.fillForeground, box.fillBackground, 0, 0);
+    printFrame(std::string(1, frame.vertical), row, box.right);
+    if (shadow) printShadow(row, box.right + 1, box.right + 2);
   }
 
-  PrintPlain(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
-             frameForeground, frameBackground, bottom, left);
+  printFrame(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
+             box.bottom, box.left);
   if (shadow) {
-    PrintShadow(bottom, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
-                shadowBackground);
-    PrintShadow(static_cast<int16_t>(bottom + 1), static_cast<int16_t>(left + 2),
-                static_cast<int16_t>(right + 2), shadowBackground);
+    printShadow(box.bottom, box.right + 1, box.right + 2);
+    printShadow(static_cast<int16_t>(box.bottom + 1), box.left + 2, box.right + 2);
   }
   if (fill) {
     platform::Screen().SetAttribute(
-        static_cast<uint8_t>(((fillBackground & 7) << 4) | (fillForeground & 15)));
+        static_cast<uint8_t>(((box.fillBackground & 7) << 4) | (box.fillForeground & 15)));
   }
 }
 
