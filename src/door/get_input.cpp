@@ -71,12 +71,12 @@ void StepCountersBack(SessionRecord& session) {
 void Backspace(InputCall& call) {
   SessionRecord& session = Session();
   if (!session.inputText.empty()) {
-    if (session.screenDisplay == -1) {
+    if (LocalDisplayOn(session)) {
       LocalBackspace(session.cursorRow, session.cursorColumn);
     } else {
       StepCountersBack(session);
     }
-    if (session.localMode == 0) platform::SendToCaller("\b \b");
+    if (!IsLocalSession(session)) platform::SendToCaller("\b \b");
     session.inputText.pop_back();
     platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
   }
@@ -182,12 +182,12 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen, bool portQuie
   std::string remoteKey;
   int16_t remoteCode = 0;
   // SIGHUP or SIGTERM: the BBS (or, in a local session, the system) is taking the node back.
-  if (session.localMode == 1 && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
-  if (session.localMode == 0 && !portQuiet) {
+  if (IsLocalSession(session) && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
+  if (!IsLocalSession(session) && !portQuiet) {
     if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
     int16_t byte = platform::PortReadByte();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
-    if (session.useFossil == 1 && remoteKey == "*") remoteKey.clear();
+    if (UsesFossil(session) && remoteKey == "*") remoteKey.clear();
     if (!remoteKey.empty()) {
       DecodeKey(remoteKey);
       remoteCode = session.keyCode;

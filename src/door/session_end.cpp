@@ -39,7 +39,7 @@ std::string LogStamp() {
 // A line of the goodbye: centred with markup on an ANSI terminal, indented by hand otherwise.
 void PrintGoodbyeLine(const std::string& markupText, const std::string& upperText,
                       int16_t foreground, bool newLine) {
-  if (Session().ansiDetected == -1) {
+  if (HasAnsi(Session())) {
     PrintText(markupText,
               {.foreground = foreground, .newLine = newLine, .centre = true, .markup = true});
   } else {
@@ -68,7 +68,7 @@ void LogOff() {
             {.foreground = 11, .newLine = true});
   NewLine(1);
   PrintText("Thanks for calling, " + session.firstName + "!", {.foreground = 10, .newLine = true});
-  if (session.localMode == 0) {
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::Pause(2);
     platform::PortSetDtr(0);
@@ -125,19 +125,19 @@ void EndSession(std::string_view goodbye) {
   } else {
     if (flag == "Y") SayGoodbye();
     if (flag == "G") session.goodbyeRequested = 1;
-    if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
+    if (session.dropFileType == 8 && LogOffRequested(session)) session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
       LogFailure("nothing was written back: no drop file was read");
       platform::Pause(4);
     }
   }
-  if (session.goodbyeRequested == 1) LogOff();
+  if (LogOffRequested(session)) LogOff();
   if (session.lastErrorNumber != 0) {
     AppendLogLine("Velkor: ERROR # " + NumberStyle(session.lastErrorNumber) + " AT LINE " +
                   NumberStyle(session.lastErrorCheckpoint) + LogStamp());
   }
-  if (session.localMode == 0) {
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::PortClose();
   }

@@ -34,7 +34,7 @@ void AskEnterOrExit(bool holdWhatFollows) {
   }
   int16_t savedRow = session.cursorRow;
   int16_t savedColumn = session.cursorColumn;
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
               {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
   } else {
@@ -44,7 +44,7 @@ void AskEnterOrExit(bool holdWhatFollows) {
   session.noFinalNewLine = 1;
   GetInput({.maxLength = 1, .inputForeground = 10, .autoReturn = true, .promptForeground = 11});
   if (holdWhatFollows) platform::HoldOutput();
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
     session.cursorRow = savedRow;
     session.cursorColumn = savedColumn;
@@ -76,9 +76,9 @@ void ShowMovementFile(const std::vector<std::string_view>& lines) {
   std::string_view text(joined);
   for (size_t at = 0; at < text.size(); at += kPiece) {
     std::string_view piece = text.substr(at, kPiece);
-    if (session.localMode == 0) platform::SendToCaller(piece);
+    if (!IsLocalSession(session)) platform::SendToCaller(piece);
     if (piece.back() == '\0') piece.remove_suffix(1);
-    if (session.screenDisplay == -1) WriteLocal(0, 0, piece);
+    if (LocalDisplayOn(session)) WriteLocal(0, 0, piece);
   }
   session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
@@ -90,12 +90,12 @@ void ShowLines(const std::vector<std::string_view>& lines) {
   int page = 1;
   platform::HoldOutput();
   for (std::string_view line : lines) {
-    if (session.screenDisplay == -1) {
+    if (LocalDisplayOn(session)) {
       platform::Screen().SetAttribute(0x0F);
       platform::ConsoleWrite(line);
       platform::ConsoleWrite("\r\n");
     }
-    if (session.localMode == 0) {
+    if (!IsLocalSession(session)) {
       platform::SendToCaller(line);
       platform::SendToCaller(std::string_view("\0\r\n", 3));
     }
@@ -139,7 +139,7 @@ void PressEnter() {
   if (session.cursorRow == 23) NewLine(1);
   int16_t savedRow = session.cursorRow;
   int16_t savedColumn = session.cursorColumn;
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
     PrintText(" Press (%}ENTER}) to Continue ",
               {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
@@ -149,7 +149,7 @@ void PressEnter() {
   }
   session.noFinalNewLine = 1;
   GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
     session.cursorRow = savedRow;
     session.cursorColumn = savedColumn;

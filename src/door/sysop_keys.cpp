@@ -85,13 +85,13 @@ void AdjustLevel(int32_t change) {
 void ToggleNextFlag(const char* mark) {
   SessionRecord& session = Session();
   session.sysopNextFlag = session.sysopNextFlag == mark ? " " : mark;
-  if (session.screenDisplay == -1) DrawStatusLine();
+  if (LocalDisplayOn(session)) DrawStatusLine();
 }
 
 void ToggleDisplay() {
   SessionRecord& session = Session();
   platform::TextScreen& screen = platform::Screen();
-  if (session.screenDisplay == 0) {
+  if (!LocalDisplayOn(session)) {
     session.screenDisplay = -1;
     screen.SetScrollWindow(1, 25);
     screen.ClearRows(24, 25, 0x70);
@@ -112,7 +112,7 @@ void ToggleDisplay() {
 
 // A line for the sysop alone, in light red, which stays until the screen is next cleared.
 void ShowLocalOnly(int16_t row, const std::string& text) {
-  if (Session().screenDisplay != -1) return;
+  if (!LocalDisplayOn(Session())) return;
   WriteLocal(row, 1, "\x1b[1;31;40m" + text + "\x1b[0m");
   platform::Screen().SetCursor(Session().cursorRow, Session().cursorColumn);
 }
@@ -165,7 +165,7 @@ void RestoreScreen(const ScreenImage& screenImage) {
       run.clear();
     }
   }
-  if (Session().screenDisplay == -1) PutImageBack(screenImage);
+  if (LocalDisplayOn(Session())) PutImageBack(screenImage);
 }
 
 void DosShell() {
@@ -224,7 +224,7 @@ void SysopChat() {
 
   session.chatActive = 0;
   session.screenDisplay = savedScreenDisplay;
-  if (session.screenDisplay == 0) {
+  if (!LocalDisplayOn(session)) {
     platform::Screen().SetAttribute(0x07);
     platform::Screen().SetScrollWindow(1, 25);
     platform::Screen().ClearRows(1, 25, 0x07);

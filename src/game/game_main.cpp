@@ -91,7 +91,7 @@ void MainMenu() {
 // The caller must have ANSI, and colour once asked.
 void RequireAnsiAndColour() {
   SessionRecord& session = Session();
-  if (session.ansiDetected != -1) {
+  if (!HasAnsi(session)) {
     ClearScreen(0);
     PrintText("This Door requires ANSI.SYS compatibility!",
               {.row = 1, .column = 1, .newLine = true, .markup = true});
@@ -102,7 +102,7 @@ void RequireAnsiAndColour() {
     EndSession("Y");
   }
   session.savedGraphicsMode = session.graphicsMode;
-  if (session.graphicsMode == 0) {
+  if (!HasColour(session)) {
     PrintText(
         "You will need to be in Color Mode to play this game.",
         {.beep = true, .row = 10, .column = 1, .newLine = true, .centre = true, .markup = true});

@@ -129,7 +129,7 @@ std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t backgr
   static constexpr const char* kBackground[8] = {"40m", "44m", "42m", "46m",
                                                  "41m", "45m", "43m", "47m"};
   SessionRecord& session = Session();
-  if (session.graphicsMode == 0) {
+  if (!HasColour(session)) {
     foreground = 15;
     background = 0;
   }
@@ -174,16 +174,16 @@ void PrintText(std::string_view text, const PrintOptions& options) {
   }
 
   std::string output;
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     output = "\x1b[" + std::to_string(session.cursorRow) + ";" +
              std::to_string(session.cursorColumn) + "f" +
-             (session.graphicsMode == -1 ? coloured : visible) + std::string(kReset);
+             (HasColour(session) ? coloured : visible) + std::string(kReset);
   } else {
     output = visible;
   }
 
-  if (session.screenDisplay == -1) WriteLocal(session.cursorRow, session.cursorColumn, output);
-  if (session.localMode == 0) {
+  if (LocalDisplayOn(session)) WriteLocal(session.cursorRow, session.cursorColumn, output);
+  if (!IsLocalSession(session)) {
     if (options.beep) output += '\a';
     platform::SendToCaller(output);
   }
@@ -199,11 +199,11 @@ void NewLine(int16_t count) {
   if (count < 1) return;
   SessionRecord& session = Session();
   for (int16_t i = 0; i < count; ++i) {
-    if (session.localMode == 0) platform::SendToCaller("\r\n");
-    if (session.screenDisplay == -1) WriteLocal(0, 0, "\r\n");
+    if (!IsLocalSession(session)) platform::SendToCaller("\r\n");
+    if (LocalDisplayOn(session)) WriteLocal(0, 0, "\r\n");
     ++session.cursorRow;
     if (session.cursorRow > 23) {
-      if (session.localMode == 0 && session.inputText != "\r") platform::SendToCaller("\r\n");
+      if (!IsLocalSession(session) && session.inputText != "\r") platform::SendToCaller("\r\n");
       session.cursorRow = 23;
     }
   }

@@ -82,9 +82,9 @@ void ClearScreen(int16_t background) {
   }
   auto [fore, back] = AnsiColor(15, background);
   std::string clear = fore + back + "\x1b[2J";
-  if (session.localMode == 0) platform::SendToCaller(session.ansiDetected == -1 ? clear : "\f");
-  if (session.screenDisplay == -1) {
-    if (session.ansiDetected == -1) {
+  if (!IsLocalSession(session)) platform::SendToCaller(HasAnsi(session) ? clear : "\f");
+  if (LocalDisplayOn(session)) {
+    if (HasAnsi(session)) {
       WriteLocal(1, 1, clear);
     } else {
       platform::Screen().ClearRows(1, 23, platform::Screen().Attribute());
@@ -99,8 +99,8 @@ void ClearToEndOfLine(int16_t row, int16_t column, int16_t background) {
   SessionRecord& session = Session();
   auto [fore, back] = AnsiColor(15, background);
   std::string erase = fore + back + "\x1b[0K";
-  if (session.screenDisplay == -1) WriteLocal(row, column, erase);
-  if (session.localMode == 0) {
+  if (LocalDisplayOn(session)) WriteLocal(row, column, erase);
+  if (!IsLocalSession(session)) {
     PrintText("", {.foreground = 0, .row = row, .column = column});
     platform::SendToCaller(erase);
   }
@@ -112,8 +112,8 @@ void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
   SessionRecord& session = Session();
   auto [fore, back] = AnsiColor(15, background);
   std::string blanks = fore + back + std::string(static_cast<size_t>(column), ' ');
-  if (session.screenDisplay == -1) WriteLocal(row, 1, blanks);
-  if (session.localMode == 0) {
+  if (LocalDisplayOn(session)) WriteLocal(row, 1, blanks);
+  if (!IsLocalSession(session)) {
     PrintText("", {.row = row, .column = 1});
     platform::SendToCaller(blanks);
   }
