@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "dropfile/session_record.h"
+#include "platform/console.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
-#include "screen/screen_primitives.h"
 
 namespace {
 
@@ -121,6 +121,11 @@ std::string ApplyLetterCase(std::string_view text, LetterCase letterCase) {
 }
 
 }  // namespace
+
+void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
+  if (row != 0 && column != 0) platform::Screen().SetCursor(row, column);
+  platform::ConsoleWrite(bytes);
+}
 
 std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t background) {
   static constexpr const char* kForeground[16] = {

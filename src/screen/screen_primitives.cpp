@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dropfile/session_record.h"
-#include "platform/console.h"
 #include "platform/rom_font.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
@@ -65,11 +64,6 @@ void RestoreOutputPlace() {
 }
 
 }  // namespace
-
-void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
-  if (row != 0 && column != 0) platform::Screen().SetCursor(row, column);
-  platform::ConsoleWrite(bytes);
-}
 
 void ClearScreen(int16_t background) {
   SessionRecord& session = Session();

@@ -39,7 +39,3 @@ void ShowLocalError(std::string_view message);
 void LocalBackspace(int16_t& row, int16_t& column);
 void MakeAttribute(int16_t foreground, int16_t background, int16_t& attribute);
 void SplitAttribute(int16_t attribute, int16_t& foreground, int16_t& background);
-
-// The local copy of a text: places the local cursor and writes the bytes through the console
-// device, when the local display is on.
-void WriteLocal(int16_t row, int16_t column, std::string_view bytes);
