@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+// What PrintText does to the letters of a text before anything else.
 enum class LetterCase : int8_t { kUnchanged, kUpper, kLower };
 
 // How PrintText shows a text; a call names only what differs, e.g.
@@ -29,11 +30,11 @@ void PrintText(std::string_view text, const PrintOptions& options = {});
 
 void NewLine(int16_t count);
 
-// The foreground piece (ESC + "[i;3f;") and the background piece ("4bm") of a colour pair.
 // The local copy of a text: places the local cursor (unless row or column is 0) and writes the
 // bytes through the console device.
 void WriteLocal(int16_t row, int16_t column, std::string_view bytes);
 
+// The foreground piece (ESC + "[i;3f;") and the background piece ("4bm") of a colour pair.
 std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t background);
 
 // The markup of text turned into ANSI sequences (first) and removed (second), as PrintText

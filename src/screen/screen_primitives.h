@@ -11,14 +11,16 @@ using ScreenImage = std::array<uint16_t, 2000>;
 void ClearScreen(int16_t background);
 void ClearToEndOfLine(int16_t row, int16_t column, int16_t background);
 void ClearToStartOfLine(int16_t row, int16_t column, int16_t background);
-// A framed box from (top, left) to (bottom, right), edges included; the corners have no
+
+// A framed box from (top, left) to (bottom, right), the frame included. The four edges have no
 // defaults, so that every call names them.
 struct BoxOptions {
   int16_t top;
   int16_t left;
   int16_t bottom;
   int16_t right;
-  int16_t style = 1;  // 1 single lines, 2 double, 3 double verticals, 4 double horizontals
+  int16_t style = 1;  // 1 single lines, 2 double, 3 double verticals, 4 double horizontals,
+                      // other: a frame of blanks
   int16_t frameForeground = 15;
   int16_t frameBackground = 0;
   int16_t fillForeground = 0;  // fill colours 0 on 0: the inside is left as it is
@@ -31,6 +33,7 @@ struct BoxOptions {
 };
 
 void DrawBox(const BoxOptions& box);
+
 void SaveScreen(ScreenImage& image, int16_t page, int16_t fast);
 void DrawBigText(std::string_view text, std::string_view fill, int16_t row, int16_t column,
                  int16_t attribute);
