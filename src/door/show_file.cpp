@@ -71,8 +71,9 @@ void ShowMovementFile(const std::vector<std::string_view>& lines) {
   for (std::string_view line : lines) joined += line;
   joined += '\0';
   // A piece goes to the caller before the local screen takes it, so that the caller's side is
-  // still draining the piece while the local screen is drawn.
+  // still draining the piece while the local screen keeps it.
   constexpr size_t kPiece = 16384;
+  if (LocalDisplayOn(session)) platform::ConsoleExpect(size);
   std::string_view text(joined);
   for (size_t at = 0; at < text.size(); at += kPiece) {
     std::string_view piece = text.substr(at, kPiece);
