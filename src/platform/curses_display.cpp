@@ -219,14 +219,15 @@ void CursesDisplay::Paint() {
     clearok(curscr, TRUE);
   }
   cchar_t row[TextScreen::kColumns];
-  // Only the rows whose cells changed since the last paint are handed to curses: a key typed
-  // in chat changes one cell, and building all 25 rows each time costs more than the echo.
-  uint32_t changed = screen.TakeChangedRows();
-  if (repaintAll_) changed = (uint32_t{1} << TextScreen::kRows) - 1;
+  // Only the cells that changed since the last paint are handed to curses: a key typed in chat
+  // changes one cell, and building whole rows each time costs more than the echo itself.
+  TextScreen::Changes changes = screen.TakeChanges();
+  if (repaintAll_) changes.fill({1, TextScreen::kColumns});
   for (int r = 1; r <= TextScreen::kRows; ++r) {
-    if ((changed & (uint32_t{1} << (r - 1))) == 0) continue;
+    const TextScreen::ChangedSpan span = changes[static_cast<size_t>(r - 1)];
+    if (span.first > span.last) continue;
     const Cell* cells = screen.Row(r);
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+    for (int c = span.first; c <= span.last; ++c) {
       const Cell cell = cells[c - 1];
       const int foreground = cell.attribute & 0x0F;
       const int background = (cell.attribute >> 4) & 0x07;
@@ -245,7 +246,7 @@ void CursesDisplay::Paint() {
       const wchar_t text[2] = {glyphs_[cell.character], L'\0'};
       setcchar(&row[c - 1], text, attributes, static_cast<short>(pair), nullptr);
     }
-    mvadd_wchnstr(r - 1, 0, row, TextScreen::kColumns);
+    mvadd_wchnstr(r - 1, span.first - 1, row + span.first - 1, span.last - span.first + 1);
   }
   move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
   if (screen.CursorVisible() != cursorShown_ || repaintAll_) {

@@ -10,7 +10,6 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kBell = 7;
-constexpr uint32_t kAllRows = (uint32_t{1} << TextScreen::kRows) - 1;
 
 using Kind = TextScreen::Change::Kind;
 
@@ -32,20 +31,26 @@ TextScreen& TextScreen::operator=(const TextScreen& other) {
   Drawn();
   cells_ = other.cells_;
   state_ = other.state_;
-  changedRows_ = other.changedRows_;
+  changes_ = other.changes_;
   generation_ = other.generation_ + 1;
   return *this;
 }
 
+void TextScreen::MarkCells(int row, int first, int last) {
+  ChangedSpan& span = changes_[static_cast<size_t>(row - 1)];
+  span.first = static_cast<uint8_t>(std::min<int>(span.first, first));
+  span.last = static_cast<uint8_t>(std::max<int>(span.last, last));
+}
+
 void TextScreen::MarkRows(int top, int bottom) {
-  changedRows_ |= (kAllRows >> (kRows - (bottom - top + 1))) << (top - 1);
+  for (int row = top; row <= bottom; ++row) changes_[static_cast<size_t>(row - 1)] = {1, kColumns};
 }
 
 void TextScreen::Reset() {
   Drawn();
   cells_.fill(Cell{});
   state_ = State{};
-  changedRows_ = kAllRows;
+  MarkRows(1, kRows);
   ++generation_;
 }
 
@@ -63,7 +68,7 @@ void TextScreen::Put(int row, int column, Cell cell) {
   Cell& target = cells_[CellIndex(row, column)];
   if (target == cell) return;
   target = cell;
-  changedRows_ |= uint32_t{1} << (row - 1);
+  MarkCells(row, column, column);
   ++generation_;
 }
 
@@ -146,7 +151,8 @@ void TextScreen::WriteGlyphs(const uint8_t* glyphs, size_t count) {
     size_t take = count < room ? count : room;
     Cell* cell = &cells_[CellIndex(state_.cursorRow, state_.cursorColumn)];
     for (size_t i = 0; i < take; ++i) cell[i] = Cell{glyphs[i], state_.attribute};
-    changedRows_ |= uint32_t{1} << (state_.cursorRow - 1);
+    MarkCells(state_.cursorRow, state_.cursorColumn,
+              state_.cursorColumn + static_cast<int>(take) - 1);
     glyphs += take;
     count -= take;
     state_.cursorColumn += static_cast<int>(take) - 1;
@@ -181,11 +187,11 @@ void TextScreen::ClearRows(int top, int bottom, uint8_t attribute) {
   ++generation_;
 }
 
-uint32_t TextScreen::TakeChangedRows() {
+TextScreen::Changes TextScreen::TakeChanges() {
   Drawn();
-  const uint32_t rows = changedRows_;
-  changedRows_ = 0;
-  return rows;
+  const Changes changes = changes_;
+  changes_.fill(ChangedSpan{});
+  return changes;
 }
 
 void TextScreen::SetState(const State& state) {

@@ -107,8 +107,15 @@ class TextScreen {
   // Bumped on every change of a cell, the cursor or its visibility, so a renderer can skip an
   // unchanged screen.
   uint64_t Generation() const { return Drawn().generation_; }
-  // The rows whose cells changed since the last call, bit r - 1 for row r.
-  uint32_t TakeChangedRows();
+  // The cells that changed in a row since the last TakeChanges: columns first to last; none
+  // when first is above last.
+  struct ChangedSpan {
+    uint8_t first = kColumns + 1;
+    uint8_t last = 0;
+  };
+  using Changes = std::array<ChangedSpan, kRows>;
+  // What changed since the last call, row by row (index r - 1 for row r).
+  Changes TakeChanges();
 
   // For the holder of output: while held is set, the screen is drawn through it first.
   void SetHeldOutput(HeldOutput* held) { held_ = held; }
@@ -131,10 +138,11 @@ class TextScreen {
   }
   void LineFeed();
   void MarkRows(int top, int bottom);
+  void MarkCells(int row, int first, int last);
 
   std::array<Cell, kRows * kColumns> cells_{};
   State state_;
-  uint32_t changedRows_ = 0;
+  Changes changes_{};
   uint64_t generation_ = 0;
   HeldOutput* held_ = nullptr;
 };
