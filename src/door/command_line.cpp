@@ -151,7 +151,7 @@ void OpenConfigurationFile(const std::string& path) {
     NoteSessionEnd("configuration error");
     LogFailure("configuration error: " + path + " is not a text file");
     platform::Pause(3);
-    throw ProgramExit{ExitCode()};
+    EndForConfigurationError();
   }
   session.configurationLines = platform::SplitLines(*contents);
   session.nextConfigurationLine = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/door_directory_check.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "door/supervision.h"
@@ -53,8 +54,6 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteLocal(0, 0, line + "\r\n");
 }
 
-[[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
-
 void FillLocalSession() {
   SessionRecord& session = Session();
   session.userName = "SysOp";
@@ -90,7 +89,7 @@ void ReadConfigurationFile() {
     NoteSessionEnd("configuration error");
     LogFailure(message);
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   session.dropFilePath = *dropFilePath;
   session.bbsName = platform::TrimBlanks(ReadConfigurationLine());
@@ -122,7 +121,7 @@ void ReadDropFile() {
     LogFailure("Configuration error in " + Session().commandLine + ": the drop file " +
                Session().dropFilePath + " is of no kind the door knows");
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   if (kind->portFromConfiguration) ReadPortLines();
   kind->read();
@@ -212,7 +211,7 @@ void DoorStartUp() {
       NoteSessionEnd("configuration error");
       LogFailure("no configuration file has been specified");
       platform::Pause(3);
-      EndProgram();
+      EndForConfigurationError();
     }
     ReadConfigurationFile();
     ReadDropFile();
@@ -235,4 +234,5 @@ void DoorStartUp() {
     platform::ArmCarrierLoss();
   }
   LogSessionStart();
+  RequireWritableDoorDirectory();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/command_line.h"
+#include "door/exit_codes.h"
 #include "door/session_log.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
@@ -61,7 +62,8 @@ void SayGoodbye() {
 
 void LogOff() {
   SessionRecord& session = Session();
-  SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
+  bool callInfoKind = session.dropFileType == 4 || session.dropFileType == 8;
+  SetExitCode(callInfoKind ? kExitLogOffCallInfo : kExitLogOff);
   NewLine(1);
   PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0,
             0, 0);
@@ -85,17 +87,22 @@ struct ErrorName {
   const char* text;
 };
 constexpr ErrorName kErrorNames[] = {
-    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
-    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
-    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
-    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
-    {76, "Path not found"},
+    {1, "NEXT without FOR"},        {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},    {4, "Out of DATA"},
+    {5, "Illegal Function Call"},   {6, "Overflow"},
+    {7, "Out of Memory"},           {9, "Subscript out of range"},
+    {10, "Duplicate Definition"},   {11, "Division by Zero"},
+    {13, "Type Mismatch"},          {14, "Out of String Space"},
+    {24, "Device Timeout"},         {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},     {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},         {52, "Bad File Number"},
+    {53, "File not found"},         {54, "Bad File Mode"},
+    {55, "File already OPEN"},      {57, "Device I/O Error"},
+    {58, "File Already Exists"},    {61, "Disk Full"},
+    {62, "Input Past End"},         {63, "Bad record number"},
+    {64, "Bad file name"},          {67, "Too many files"},
+    {68, "Device unavailable"},     {70, "Permission denied"},
+    {75, "Path/File access error"}, {76, "Path not found"},
 };
 
 }  // namespace
@@ -143,7 +150,18 @@ void EndSession(std::string_view goodbye) {
   throw ProgramExit{ExitCode()};
 }
 
+void EndForConfigurationError() {
+  SetExitCode(kExitConfigurationError);
+  throw ProgramExit{ExitCode()};
+}
+
 void ReportError(int16_t errorNumber, int16_t checkpoint) {
+  // A file that could not be opened for want of descriptors is no missing file.
+  if (errorNumber == kFileNotFound && platform::DescriptorsRanOut()) {
+    errorNumber = kTooManyFiles;
+    NoteFaultDetail("the door ran out of file descriptors opening " +
+                    platform::LastFileLookedFor() + " (raise the BBS's limit, ulimit -n)");
+  }
   NoteSessionEnd("fault");
   std::string description = FaultDescription(errorNumber, ErrorText(errorNumber), checkpoint);
   ShowLocalError("");
@@ -159,5 +177,6 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
   AppendLogLine("Velkor: ERROR # " + NumberStyle(errorNumber) + " in Line" +
                 NumberStyle(checkpoint) + LogStamp());
   LogFailure(description);
-  throw ProgramExit{0};
+  SetExitCode(kExitRunTimeFault);
+  throw ProgramExit{ExitCode()};
 }

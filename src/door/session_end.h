@@ -8,6 +8,9 @@
 
 [[noreturn]] void EndSession(std::string_view goodbye);
 [[noreturn]] void ReportError(int16_t errorNumber, int16_t checkpoint);
+// The end of a door that cannot run as it is set up, found before anything was read from the
+// BBS or written back: the program ends at once with the configuration-error code.
+[[noreturn]] void EndForConfigurationError();
 void SetExitCode(int code);
 // The exit code the program ends with.
 int ExitCode();

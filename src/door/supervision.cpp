@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/exit_codes.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
@@ -75,6 +76,7 @@ void OpenCallerPort() {
       PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
       NoteSessionEnd("no connection");
       LogFailure("the caller's connection on standard input and output cannot be used");
+      SetExitCode(kExitConfigurationError);
       platform::Pause(5);
       EndSession("Y");
     }
