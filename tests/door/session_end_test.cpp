@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "door/command_line.h"
-#include "door/exit_codes.h"
 #include "door/door_start_up.h"
+#include "door/exit_codes.h"
 #include "door/supervision.h"
 #include "dropfile/drop_files.h"
 #include "platform/run_time_fault.h"
