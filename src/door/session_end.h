@@ -11,10 +11,5 @@
 // The end of a door that cannot run as it is set up, found before anything was read from the
 // BBS or written back: the program ends at once with the configuration-error code.
 [[noreturn]] void EndForConfigurationError();
-void SetExitCode(int code);
-// The exit code the program ends with.
-int ExitCode();
-// The text of an error number, "Undefined error" for numbers without one.
-std::string ErrorText(int16_t errorNumber);
 // A number in the door's number style: blank or minus sign, digits, one trailing blank.
 std::string NumberStyle(int32_t value);
