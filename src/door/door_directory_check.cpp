@@ -50,8 +50,8 @@ void RequireWritableDoorDirectory() {
                             message);
   LogFailure(message);
   NoteSessionEnd("configuration error");
-  PrintText("Sorry, " + session.programTitle + " is out of order; the sysop has been told.", 12, 0,
-            0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Sorry, " + session.programTitle + " is out of order; the sysop has been told.",
+            {.foreground = 12, .newLine = true});
   platform::Pause(3);
   SetExitCode(kExitConfigurationError);
   EndSession("N");
