@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/exit_codes.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
@@ -53,6 +52,5 @@ void RequireWritableDoorDirectory() {
   PrintText("Sorry, " + session.programTitle + " is out of order; the sysop has been told.",
             {.foreground = 12, .newLine = true});
   platform::Pause(3);
-  SetExitCode(kExitConfigurationError);
-  EndSession("N");
+  EndForConfigurationError();
 }

@@ -5,5 +5,6 @@
 
 // When the current directory cannot be written, tells the caller in one line that the game is
 // out of order, tells the sysop which directory and which user on standard error, in the
-// system log and in the session log, and ends the session with the configuration-error code.
+// system log and in the session log, and ends the door with the configuration-error code,
+// writing nothing back.
 void RequireWritableDoorDirectory();

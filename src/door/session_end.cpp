@@ -119,6 +119,8 @@ void EndSession(std::string_view goodbye) {
 }
 
 void EndForConfigurationError() {
+  platform::DisarmCarrierLoss();
+  platform::PortClose();
   SetExitCode(kExitConfigurationError);
   throw ProgramExit{ExitCode()};
 }
