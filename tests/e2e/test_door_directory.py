@@ -130,6 +130,10 @@ class OutOfOrder(unittest.TestCase):
         prlimit = shutil.which("prlimit")
         if prlimit is None:
             self.skipTest("needs prlimit")
+        if b"__ubsan_handle" in pathlib.Path(harness.BINARY).read_bytes():
+            # The sanitizers test memory through a pipe, which a shortage of descriptors denies
+            # them: they then report errors that are none.
+            self.skipTest("a sanitizer build cannot run out of descriptors")
         shortages = faults = 0
         for limit in range(4, 14):
             with self.subTest(limit=limit):
