@@ -62,9 +62,16 @@ std::string& LastPath() {
   return path;
 }
 
+bool& DescriptorShortage() {
+  static bool shortage = false;
+  return shortage;
+}
+
 }  // namespace
 
 const std::string& LastFileLookedFor() { return LastPath(); }
+
+bool DescriptorsRanOut() { return DescriptorShortage(); }
 
 std::string ResolveDosPath(std::string_view dosPath) {
   LastPath() = dosPath;
@@ -139,6 +146,7 @@ int OpenRegularFile(const std::string& path, int flags) {
   if (!S_ISREG(info.st_mode)) return notRegular();
   // The file may have been swapped for a FIFO since: O_NONBLOCK keeps open() from waiting.
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  DescriptorShortage() = fd < 0 && (errno == EMFILE || errno == ENFILE);
   if (fd < 0) return -1;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
@@ -193,6 +201,9 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 int DosErrorFromErrno(int error) {
   switch (error) {
+    case EMFILE:
+    case ENFILE:
+      return 67;
     case ENOENT:
     case ENOTDIR:
       return 76;

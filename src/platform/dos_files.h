@@ -37,6 +37,10 @@ bool DosFileReadOnly(std::string_view dosPath);
 // as a missing file: -1 with errno ENOENT. A directory gives EISDIR.
 int OpenRegularFile(const std::string& path, int flags);
 
+// True when the last file that OpenRegularFile tried to open could not be opened for want of
+// file descriptors (the process's limit or the system's): a file that looks missing but is not.
+bool DescriptorsRanOut();
+
 // The whole file (at most limit bytes of it), or nothing when it cannot be read or is no
 // regular file.
 std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit = SIZE_MAX);

@@ -74,29 +74,30 @@ class SessionLog(unittest.TestCase):
         self.assertIn("drop file DORINFO %s/DORINFO1.DEF;" % node.node_dir, session_log(node)[0])
 
     def test_configuration_mistakes_under_a_stdio_bbs(self):
-        cases = [
+        cases = [  # name, configuration lines, message, how the session ended, exit code
             ("an unset placeholder", ["%s/node%%PCBNODE%%/DOOR.SYS" % "/bbs", "Test BBS", "Sy", "Op"],
              "Configuration error in TAVOLI.CFG: %PCBNODE% names the environment variable "
-             "PCBNODE, which is not set."),
+             "PCBNODE, which is not set.", "configuration error", 3),
             ("a placeholder left open", ["/bbs/node%PCBNODE/DOOR.SYS", "Test BBS", "Sy", "Op"],
              "Configuration error in TAVOLI.CFG: the placeholder %PCBNODE/DOOR.SYS has no "
-             "closing %."),
+             "closing %.", "configuration error", 3),
             ("one line", ["/bbs/node1/DOOR.SYS"],
              "fault 62 Input Past End at place 10: the configuration file TAVOLI.CFG has only 1 "
-             "line; it needs 4: the drop file, the BBS's name, the sysop's first and last name"),
+             "line; it needs 4: the drop file, the BBS's name, the sysop's first and last name",
+             "fault", 4),
         ]
-        for name, lines, message in cases:
+        for name, lines, message, how, code in cases:
             with self.subTest(name):
                 node = Node(configuration=False)
                 harness.write_lines(node.config, lines)
                 with harness.run(["TAVOLI.CFG", "/FD"], node.door_dir, clock=node.clock) as door:
-                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.wait(), code, door.describe())
                     self.assertEqual(door.stderr_text(), "tavoli: " + message + "\n")
                     door.terminal.pump(0.1)
                     self.assertEqual(door.terminal.output, b"", "the caller saw something")
                 self.assert_lines(session_log(node), [
                     re.escape("node - error: " + message),
-                    r"node - end: (configuration error|fault); 0 minutes in the door; exit code 0"])
+                    "node - end: %s; 0 minutes in the door; exit code %d" % (how, code)])
 
 
 class SystemLog(unittest.TestCase):
@@ -127,7 +128,7 @@ class SystemLog(unittest.TestCase):
                     spoil(node.door_dir / log)
                 harness.write_lines(node.config, [str(node.node_dir / "MISSING.SYS")])
                 with node.start(env={"TAVOLI_SYSLOG_SOCKET": self.address}) as door:
-                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.wait(), 4, door.describe())
                 head = r"^<11>\w{3} [ \d]\d \d\d:\d\d:\d\d tavoli\[%d\]: Tavolian Trivia node -: " % door.pid
                 messages = self.messages()
                 patterns = [
