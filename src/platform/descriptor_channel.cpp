@@ -97,7 +97,8 @@ void DescriptorChannel::Discard() {
   }
 }
 
-bool DescriptorChannel::PeerHungUp() {
+bool DescriptorChannel::CarrierLost() {
+  Fill();
   if (gone_) return true;
   // A socket's peer that has shut down its sending half (an orderly close, FIN) sends no more
   // keys: that is the caller's hang-up, whatever received bytes still wait to be read.
