@@ -88,6 +88,14 @@ int16_t DescriptorChannel::ReadByte() {
   return buffer_[begin_++];
 }
 
+size_t DescriptorChannel::Take(char* into, size_t room) {
+  if (begin_ == end_) Fill();
+  size_t count = std::min(room, end_ - begin_);
+  std::memcpy(into, buffer_.data() + begin_, count);
+  begin_ += count;
+  return count;
+}
+
 void DescriptorChannel::Discard() {
   Forget();
   // Bounded, so that a caller who floods the line cannot keep the door here.
