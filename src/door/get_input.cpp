@@ -44,7 +44,7 @@ uint8_t FirstByte(const std::string& key) { return key.empty() ? 0 : static_cast
 bool DroppedByte(int16_t byte) {
   const SessionRecord& session = Session();
   return byte == 0 || (byte > 127 && session.allowHighAscii == 0) ||
-         (byte == '*' && session.useFossil == 1);
+         (byte == '*' && UsesFossil(session));
 }
 
 // The next received byte that is not dropped, or the last dropped one. A paste of dropped
