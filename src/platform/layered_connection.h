@@ -1,9 +1,9 @@
 // A connection that stands on another and recodes what passes through it: what the door sends
-// is encoded before it goes on, what arrives is decoded as it is taken from the inner
-// connection, in pieces of up to kDecodeBudget bytes. Input-ready and the
-// buffered-input test answer for decoded bytes only, so that received bytes which decode to
-// nothing (protocol commands, half a character) neither look like a key nor keep an input loop
-// from waiting. Carrier, DTR and the input descriptor are the inner connection's.
+// is encoded before it goes on, what arrives is decoded in the pieces the inner connection
+// hands over. Input-ready and the buffered-input test answer for decoded bytes only, so that
+// received bytes which decode to nothing (protocol commands, half a character) neither look
+// like a key nor keep an input loop from waiting. Carrier, DTR and the input descriptor are the
+// inner connection's.
 #pragma once
 
 #include <cstddef>
