@@ -35,9 +35,8 @@ bool TelnetConnection::Send(std::string_view text) {
   return Inner().Send(TelnetProtocol::Escape(text));
 }
 
-void TelnetConnection::Decode(uint8_t byte, std::string& out) {
-  const char c = static_cast<char>(byte);
-  protocol_.Receive({&c, 1}, out, replies_);
+void TelnetConnection::Decode(std::string_view received, std::string& out) {
+  protocol_.Receive(received, out, replies_);
   if (replies_.empty()) return;
   Inner().Send(replies_);
   replies_.clear();
