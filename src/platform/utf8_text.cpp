@@ -38,14 +38,23 @@ void Emit(char32_t character, std::string& out) {
 
 size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   const auto& encodings = Encodings();
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* end = in + text.size();
   char* next = out;
-  for (char c : text) {
-    // Four bytes are stored whatever the length: the room is there, and the next code
-    // overwrites what is not part of this one.
-    const uint32_t encoding = encodings[static_cast<uint8_t>(c)];
+  // Four bytes are stored whatever the length: the room is there, and the next code
+  // overwrites what is not part of this one.
+  auto put = [&encodings, &next](uint8_t code) {
+    const uint32_t encoding = encodings[code];
     std::memcpy(next, &encoding, sizeof encoding);
     next += encoding >> 24;
+  };
+  for (; end - in >= 4; in += 4) {
+    put(in[0]);
+    put(in[1]);
+    put(in[2]);
+    put(in[3]);
   }
+  for (; in < end; ++in) put(*in);
   return static_cast<size_t>(next - out);
 }
 
