@@ -1,10 +1,10 @@
+#include "platform/dos_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/dos_files.h"
 
 namespace {
 
