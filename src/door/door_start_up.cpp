@@ -223,6 +223,13 @@ void DoorStartUp() {
     if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
   }
   session.localMode = session.connectSpeed == "LOCAL" ? 1 : 0;
+  // "/FD" is the sysop's own word that the caller is on standard input and output: it stands
+  // over a drop file that tells of a logon at the BBS's console (COM0:).
+  if (!localSession && session.useFossil == 1 && session.localMode == 1) {
+    session.localMode = 0;
+    session.comPort = std::max<int16_t>(session.comPort, 1);
+    session.connectionReason = "/FD, although the drop file tells of a local logon";
+  }
 
   DrawStatusLine();
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());

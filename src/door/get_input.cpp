@@ -183,7 +183,7 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen, bool portQuie
   if (session.localMode == 1 && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
   if (session.localMode == 0 && !portQuiet) {
     if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
-    int16_t byte = platform::PortReadByte();
+    int16_t byte = platform::ReadCallerKey();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
     if (session.useFossil == 1 && remoteKey == "*") remoteKey.clear();
     if (!remoteKey.empty()) {

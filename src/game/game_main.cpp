@@ -86,7 +86,7 @@ void RequireAnsiAndColour() {
   if (session.ansiDetected != -1) {
     ClearScreen(0);
     PrintText("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 1);
-    PrintText("Returning you to the Quorvath BBS", 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
+    PrintText("Returning you to " + session.bbsName, 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
     platform::Pause(3);
     NoteSessionEnd("no ANSI");
     EndSession("Y");

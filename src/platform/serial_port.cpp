@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/control_sequence_filter.h"
 #include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
 #include "platform/send_wait.h"
@@ -27,6 +28,7 @@ bool carrierLossArmed = false;
 bool handlingCarrierLoss = false;
 bool holdingOutput = false;
 std::string heldOutput;
+ControlSequenceFilter callerSequences;
 
 int callerDescriptor = -1;
 bool telnetOnSockets = true;
@@ -78,6 +80,7 @@ void PortOpen(int16_t port, int16_t& interruptLine, int16_t /*dataBits*/, int16_
 void PortClose() { CloseOpenConnection(); }
 
 void PortFlushInput() {
+  callerSequences.Reset();
   if (openConnection) openConnection->FlushInput();
 }
 
@@ -148,6 +151,14 @@ int16_t CallerInputReady() {
   return ready;
 }
 
+int16_t ReadCallerKey() {
+  for (int read = 0; read < kSequenceBytesPerRead; ++read) {
+    int16_t byte = PortReadByte();
+    if (byte == 0 || callerSequences.IsKey(static_cast<uint8_t>(byte))) return byte;
+  }
+  return 0;
+}
+
 void HoldOutput() { holdingOutput = true; }
 
 void SendHeldOutput() {
@@ -189,6 +200,7 @@ void ResetPortKit() {
   handlingCarrierLoss = false;
   holdingOutput = false;
   heldOutput.clear();
+  callerSequences.Reset();
   InstallSendStallCheck(nullptr);
   ClearCarrierLoss();
   ForgetHangupSignal();

@@ -50,6 +50,12 @@ void RunCarrierLossHandler();
 // PortSendText and PortInputReady, each followed by the armed handler when the event is raised.
 void SendToCaller(std::string_view text);
 int16_t CallerInputReady();
+// The next byte the caller typed that is a key, or 0: the control sequences that the caller's
+// terminal sends on its own (ControlSequenceFilter) are read past and dropped, at most
+// kSequenceBytesPerRead bytes a call. The filter's state follows the stream from call to call;
+// PortFlushInput starts it afresh.
+inline constexpr int kSequenceBytesPerRead = 64;
+int16_t ReadCallerKey();
 // From now on SendToCaller keeps what it is given, until SendHeldOutput sends it all in one
 // piece (a page of a screen file and the prompt after it go out in one write). Every wait sends
 // it first; the carrier-loss handler forgets it.
