@@ -1,6 +1,7 @@
 #include "door/door_start_up.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -16,9 +17,11 @@
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
+#include "platform/local_display.h"
 #include "platform/run_time_fault.h"
 #include "platform/send_wait.h"
 #include "platform/serial_port.h"
+#include "platform/tcp_connect.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
@@ -54,6 +57,11 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
 }
 
 [[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
+
+// The exit code of a configuration the door cannot run with (sysexits' EX_CONFIG).
+constexpr int kConfigurationErrorExit = 78;
+// Less than a second, so that a BBS that does not listen is reported within two.
+constexpr std::chrono::milliseconds kConnectWait{900};
 
 void FillLocalSession() {
   SessionRecord& session = Session();
@@ -128,6 +136,47 @@ void ReadDropFile() {
   kind->read();
 }
 
+[[noreturn]] void ConnectionError(const std::string& reason) {
+  ShowLocalLines({"Configuration error!  " + Session().connectWord + ":", reason + "."});
+  NoteSessionEnd("configuration error");
+  LogFailure("Configuration error: " + reason);
+  if (platform::Display().Attached()) platform::Pause(1);
+  SetExitCode(kConfigurationErrorExit);
+  EndProgram();
+}
+
+bool IsPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int port = std::stoi(text);
+  return port >= 1 && port <= 65535;
+}
+
+// "/CONNECT:[HOST:]PORT": the BBS listens there for the door to connect (ENiGMA's socket doors);
+// the connection is the caller's, plain TCP unless "/TELNET" is given too.
+void ConnectToBbs() {
+  SessionRecord& session = Session();
+  std::string target = session.connectWord.substr(std::string_view("/CONNECT:").size());
+  size_t colon = target.rfind(':');
+  std::string host = colon == std::string::npos ? "127.0.0.1" : target.substr(0, colon);
+  std::string port = colon == std::string::npos ? target : target.substr(colon + 1);
+  if (host.empty() || !IsPortNumber(port)) ConnectionError(session.connectWord + " names no port");
+  std::string error;
+  int fd = platform::ConnectTcp(host, port, kConnectWait, error);
+  if (fd < 0) {
+    ConnectionError("the connection to " + host + " port " + port + " failed: " + error);
+  }
+  session.useFossil = 1;
+  session.callerOnHandle = 1;
+  session.callerHandle = fd;
+  session.localMode = 0;
+  session.comPort = std::max<int16_t>(session.comPort, 1);
+  if (session.telnetOn != 1) session.telnetOff = 1;
+  session.connectionReason = session.connectWord;
+}
+
 void ReadCommandLine(bool& localSession) {
   SessionRecord& session = Session();
   std::string path = CommandLinePath();
@@ -144,6 +193,8 @@ void ReadCommandLine(bool& localSession) {
   }
   if (options.find("/FD") != std::string::npos) session.useFossil = 1;
   if (options.find("/RAW") != std::string::npos) session.telnetOff = 1;
+  if (options.find("/TELNET") != std::string::npos) session.telnetOn = 1;
+  session.connectWord = CommandLineConnectWord();
   if (options.find("/UTF8") != std::string::npos) {
     session.characterSetOption = 1;
   } else if (options.find("/CP437") != std::string::npos) {
@@ -223,6 +274,7 @@ void DoorStartUp() {
     if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
   }
   session.localMode = session.connectSpeed == "LOCAL" ? 1 : 0;
+  if (!localSession && !session.connectWord.empty()) ConnectToBbs();
   // "/FD" is the sysop's own word that the caller is on standard input and output: it stands
   // over a drop file that tells of a logon at the BBS's console (COM0:).
   if (!localSession && session.useFossil == 1 && session.localMode == 1) {
@@ -237,6 +289,8 @@ void DoorStartUp() {
   if (session.localMode != 1) {
     platform::SetCallerDescriptor(session.callerOnHandle == 1 ? session.callerHandle : -1);
     platform::SetTelnetOnSockets(session.telnetOff == 0);
+    // A socket that a drop file names was negotiated by the BBS that handed it over.
+    platform::SetTelnetNegotiation(session.callerOnHandle != 1 || !session.connectWord.empty());
     platform::SetCallerUtf8(session.characterSetOption == 1);
     OpenCallerPort();
     platform::ArmCarrierLoss();

@@ -32,6 +32,7 @@ ControlSequenceFilter callerSequences;
 
 int callerDescriptor = -1;
 bool telnetOnSockets = true;
+bool telnetNegotiation = true;
 bool callerUtf8 = false;
 TelnetProtocol telnetSession;
 
@@ -44,7 +45,8 @@ void CloseOpenConnection() {
 std::unique_ptr<Connection> CallerConnection(int inputFd, int outputFd) {
   std::unique_ptr<Connection> caller = std::make_unique<StdioConnection>(inputFd, outputFd);
   if (telnetOnSockets && IsTcpSocket(inputFd) && IsTcpSocket(outputFd)) {
-    caller = std::make_unique<TelnetConnection>(std::move(caller), telnetSession);
+    caller =
+        std::make_unique<TelnetConnection>(std::move(caller), telnetSession, telnetNegotiation);
   }
   return caller;
 }
@@ -175,6 +177,8 @@ void SetCallerDescriptor(int fd) { callerDescriptor = fd; }
 
 void SetTelnetOnSockets(bool on) { telnetOnSockets = on; }
 
+void SetTelnetNegotiation(bool on) { telnetNegotiation = on; }
+
 void SetCallerUtf8(bool utf8) {
   bool wrap = utf8 && !callerUtf8 && ownedConnection && openConnection == ownedConnection.get();
   callerUtf8 = utf8;
@@ -206,6 +210,7 @@ void ResetPortKit() {
   ForgetHangupSignal();
   callerDescriptor = -1;
   telnetOnSockets = true;
+  telnetNegotiation = true;
   callerUtf8 = false;
   telnetSession = TelnetProtocol();
 }

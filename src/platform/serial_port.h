@@ -81,6 +81,9 @@ void RestorePortModes();
 // session (its negotiated options and the client's window size) outlives every re-open.
 void SetCallerDescriptor(int fd);
 void SetTelnetOnSockets(bool on);
+// Off: the door does not open a telnet negotiation of its own (the BBS that handed the socket
+// over has negotiated with the client); it still answers the telnet commands that arrive.
+void SetTelnetNegotiation(bool on);
 // The caller's terminal speaks UTF-8: what is sent goes out as UTF-8 and what arrives becomes
 // code page 437, from the connection open now on (test connections only keep the flag).
 void SetCallerUtf8(bool utf8);
