@@ -58,8 +58,8 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
 
 [[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
 
-// The exit code of a configuration the door cannot run with (sysexits' EX_CONFIG).
-constexpr int kConfigurationErrorExit = 78;
+// The exit code of a configuration the door cannot run with.
+constexpr int kConfigurationErrorExit = 3;
 // Less than a second, so that a BBS that does not listen is reported within two.
 constexpr std::chrono::milliseconds kConnectWait{900};
 
