@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"

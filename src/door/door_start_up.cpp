@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -29,13 +28,9 @@
 
 namespace {
 
-// The decimal number at the start of text, rounded; 0 when it does not begin with a digit.
+// The configuration's and the command line's numbers, in a 16-bit field.
 int16_t LeadingValue(std::string_view text) {
-  char* end = nullptr;
-  std::string copy(text);
-  double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || !std::isfinite(value)) return 0;
-  return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+  return platform::ClampedTo<int16_t>(platform::LeadingFloatingNumber(text));
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -133,7 +128,7 @@ void ReadDropFile() {
     EndProgram();
   }
   if (kind->portFromConfiguration) ReadPortLines();
-  kind->read();
+  ::ReadDropFile(kind->type);
 }
 
 [[noreturn]] void ConnectionError(const std::string& reason) {
@@ -277,7 +272,7 @@ void DoorStartUp() {
   if (!localSession && !session.connectWord.empty()) ConnectToBbs();
   // "/FD" is the sysop's own word that the caller is on standard input and output: it stands
   // over a drop file that tells of a logon at the BBS's console (COM0:).
-  if (!localSession && session.useFossil == 1 && session.localMode == 1) {
+  if (!localSession && UsesFossil(session) && IsLocalSession(session)) {
     session.localMode = 0;
     session.comPort = std::max<int16_t>(session.comPort, 1);
     session.connectionReason = "/FD, although the drop file tells of a local logon";
@@ -286,7 +281,7 @@ void DoorStartUp() {
   DrawStatusLine();
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
   session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
-  if (session.localMode != 1) {
+  if (!IsLocalSession(session)) {
     platform::SetCallerDescriptor(session.callerOnHandle == 1 ? session.callerHandle : -1);
     platform::SetTelnetOnSockets(session.telnetOff == 0);
     // A socket that a drop file names was negotiated by the BBS that handed it over.

@@ -38,12 +38,13 @@ std::string LogStamp() {
 
 // A line of the goodbye: centred with markup on an ANSI terminal, indented by hand otherwise.
 void PrintGoodbyeLine(const std::string& markupText, const std::string& upperText,
-                      int16_t foreground, int16_t newLine) {
-  if (Session().ansiDetected == -1) {
-    PrintText(markupText, foreground, 0, 0, 0, 0, 0, newLine, 1, 0, 1);
+                      int16_t foreground, bool newLine) {
+  if (HasAnsi(Session())) {
+    PrintText(markupText,
+              {.foreground = foreground, .newLine = newLine, .centre = true, .markup = true});
   } else {
-    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText, foreground, 0,
-              0, 0, 0, 0, newLine, 0, 0, 1);
+    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText,
+              {.foreground = foreground, .newLine = newLine, .markup = true});
   }
 }
 
@@ -51,23 +52,26 @@ void SayGoodbye() {
   SessionRecord& session = Session();
   NewLine(1);
   PrintGoodbyeLine("Thank you for using ^" + session.programTitle + "^",
-                   "Thank YOU FOR USING " + session.programTitle, 14, 1);
+                   "Thank YOU FOR USING " + session.programTitle, 14, true);
   NewLine(1);
   std::string board = platform::TrimBlanks(session.bbsName);
   PrintGoodbyeLine("Please wait while |" + board + "| reloads.",
-                   "PLEASE WAIT WHILE " + board + " RELOADS.", 11, 0);
-  PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+                   "PLEASE WAIT WHILE " + board + " RELOADS.", 11, false);
+  PrintText(" ", {.newLine = true});
 }
 
 void LogOff() {
   SessionRecord& session = Session();
-  SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
+  SetExitCode(session.dropFileType == DropFileType::kCallInfoBbs ||
+                      session.dropFileType == DropFileType::kUserInfoDat
+                  ? 1
+                  : 62);
   NewLine(1);
-  PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0,
-            0, 0);
+  PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed),
+            {.foreground = 11, .newLine = true});
   NewLine(1);
-  PrintText("Thanks for calling, " + session.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  if (session.localMode == 0) {
+  PrintText("Thanks for calling, " + session.firstName + "!", {.foreground = 10, .newLine = true});
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::Pause(2);
     platform::PortSetDtr(0);
@@ -79,39 +83,9 @@ void LogOff() {
   }
 }
 
-// The PC's texts of its error numbers.
-struct ErrorName {
-  int16_t number;
-  const char* text;
-};
-constexpr ErrorName kErrorNames[] = {
-    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
-    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
-    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
-    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
-    {76, "Path not found"},
-};
-
 }  // namespace
 
 std::string NumberStyle(int32_t value) { return platform::SignedNumber(value) + " "; }
-
-std::string ErrorText(int16_t errorNumber) {
-  for (const ErrorName& name : kErrorNames) {
-    if (name.number == errorNumber) return name.text;
-  }
-  return "Undefined error";
-}
-
-void SetExitCode(int code) { Session().exitCode = code; }
-
-int ExitCode() { return Session().exitCode; }
 
 void EndSession(std::string_view goodbye) {
   SessionRecord& session = Session();
@@ -120,23 +94,24 @@ void EndSession(std::string_view goodbye) {
 
   if (CommandLineLocalSession()) {
     NewLine(1);
-    PrintText("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    PrintText("Returning you to DOS", {.newLine = true});
   } else {
     if (flag == "Y") SayGoodbye();
     if (flag == "G") session.goodbyeRequested = 1;
-    if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
+    if (session.dropFileType == DropFileType::kUserInfoDat && LogOffRequested(session))
+      session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
       LogFailure("nothing was written back: no drop file was read");
       platform::Pause(4);
     }
   }
-  if (session.goodbyeRequested == 1) LogOff();
+  if (LogOffRequested(session)) LogOff();
   if (session.lastErrorNumber != 0) {
     AppendLogLine("Velkor: ERROR # " + NumberStyle(session.lastErrorNumber) + " AT LINE " +
                   NumberStyle(session.lastErrorCheckpoint) + LogStamp());
   }
-  if (session.localMode == 0) {
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::PortClose();
   }

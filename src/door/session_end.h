@@ -8,10 +8,5 @@
 
 [[noreturn]] void EndSession(std::string_view goodbye);
 [[noreturn]] void ReportError(int16_t errorNumber, int16_t checkpoint);
-void SetExitCode(int code);
-// The exit code the program ends with.
-int ExitCode();
-// The text of an error number, "Undefined error" for numbers without one.
-std::string ErrorText(int16_t errorNumber);
 // A number in the door's number style: blank or minus sign, digits, one trailing blank.
 std::string NumberStyle(int32_t value);

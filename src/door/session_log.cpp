@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "door/session_end.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/descriptor_kind.h"
 #include "platform/dos_files.h"
 #include "platform/local_display.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "platform/system_log.h"
 
@@ -16,24 +16,14 @@ namespace {
 
 constexpr std::string_view kSessionLog = "TAVOLI.LOG";
 
-std::string& FaultDetail() {
-  static std::string detail;
-  return detail;
-}
-
-std::string& EndReason() {
-  static std::string reason;
-  return reason;
-}
-
 std::string NodeText(int node) { return node > 0 ? std::to_string(node) : "-"; }
 
 std::string ConnectionText() {
   const SessionRecord& session = Session();
-  if (session.localMode == 1) return "local";
+  if (IsLocalSession(session)) return "local";
   std::string line = platform::DescribeDescriptor(platform::PortInputFd());
   // A DOOR32.SYS socket is the caller's line itself, not the door's standard input and output.
-  bool onStdio = session.useFossil == 1 && session.callerOnHandle != 1;
+  bool onStdio = UsesFossil(session) && session.callerOnHandle != 1;
   if (onStdio) line = "standard input and output, " + line;
   return session.connectionReason.empty() ? line : line + " (" + session.connectionReason + ")";
 }
@@ -82,18 +72,20 @@ void LogFailure(std::string_view message) {
   }
 }
 
-void NoteFaultDetail(std::string_view detail) { FaultDetail() = detail; }
+void NoteFaultDetail(std::string_view detail) { Session().faultDetail = detail; }
 
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
   std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
                      " at place " + std::to_string(checkpoint);
-  if (!FaultDetail().empty()) return text + ": " + std::exchange(FaultDetail(), {});
+  std::string& detail = Session().faultDetail;
+  if (!detail.empty()) return text + ": " + std::exchange(detail, {});
   const std::string& file = platform::LastFileLookedFor();
   return file.empty() ? text : text + ", file " + file;
 }
 
 void NoteSessionEnd(std::string_view how) {
-  if (EndReason().empty()) EndReason() = how;
+  std::string& reason = Session().endReason;
+  if (reason.empty()) reason = how;
 }
 
 void LogSessionStart() {
@@ -103,13 +95,14 @@ void LogSessionStart() {
 }
 
 void LogTerminal() {
-  if (Session().ansiDetected != -1) return LogEvent("terminal", "no ANSI");
+  if (!HasAnsi(Session())) return LogEvent("terminal", "no ANSI");
   LogEvent("terminal", platform::CallerUtf8() ? "ANSI, UTF-8" : "ANSI, code page 437");
 }
 
 void LogSessionEnd(int exitCode) {
   RecomputeTimeCounters();
-  const std::string& how = EndReason().empty() ? std::string("ended") : EndReason();
+  const std::string& reason = Session().endReason;
+  std::string how = reason.empty() ? "ended" : reason;
   LogEvent("end", how + "; " + std::to_string(Session().minutesInDoor) +
                       " minutes in the door; exit code " + std::to_string(exitCode));
 }

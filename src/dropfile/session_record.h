@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dropfile/drop_file_type.h"
+
 struct SessionRecord {
   // Identity of the caller.
   std::string userName;
@@ -91,7 +93,7 @@ struct SessionRecord {
 
   // BBS, configuration and drop file.
   std::string dropFilePath;
-  int16_t dropFileType = 0;
+  DropFileType dropFileType = DropFileType::kLocal;
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;
@@ -200,6 +202,10 @@ struct SessionRecord {
   int16_t lastErrorNumber = 0;
   int16_t lastErrorCheckpoint = 0;
   int exitCode = 0;
+  // For the session log: what the next run-time fault was about, and how the session ends (the
+  // first reason noted).
+  std::string faultDetail;
+  std::string endReason;
 
   // The game: the caller's score of this run, and the graphics mode the caller came with.
   int32_t totalScore = 0;
@@ -210,6 +216,20 @@ struct SessionRecord {
 SessionRecord& Session();
 void ResetSession();
 
+// Makes the program end with code, whatever code it would otherwise end with.
+void SetExitCode(int code);
+// The exit code the program ends with.
+int ExitCode();
+
 // The session's minute counters (nowMinute, minutesInDoor, minutesUsed, minutesLeft) from the
 // clock, counting on past midnight.
 void RecomputeTimeCounters();
+
+// The flags read by name. The record keeps the values that the drop files and their writers use
+// (-1/0, or 1/0 for localMode, useFossil and goodbyeRequested); these say what each one means.
+inline bool IsLocalSession(const SessionRecord& session) { return session.localMode == 1; }
+inline bool LocalDisplayOn(const SessionRecord& session) { return session.screenDisplay == -1; }
+inline bool HasAnsi(const SessionRecord& session) { return session.ansiDetected == -1; }
+inline bool HasColour(const SessionRecord& session) { return session.graphicsMode == -1; }
+inline bool UsesFossil(const SessionRecord& session) { return session.useFossil == 1; }
+inline bool LogOffRequested(const SessionRecord& session) { return session.goodbyeRequested == 1; }
