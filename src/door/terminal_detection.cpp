@@ -21,11 +21,13 @@ constexpr milliseconds kAnswerWait{2 * 18 * 10000 / 182};
 constexpr milliseconds kCharacterSetWait{1000};
 constexpr milliseconds kSlice{50};
 constexpr size_t kReportRoom = 16;
-// U+00E9 in UTF-8: one column on a UTF-8 terminal, two on an 8-bit one, both on one that
-// shows bytes 128-255 as glyphs and on one that takes 128-159 as C1 controls: both bytes are
-// above 159, so neither is a control there. A probe with a byte of 128-159 would look like one
-// character to a C1 terminal and could make it answer (DECID) or swallow what follows (DCS).
-constexpr std::string_view kProbeGlyph = "\xC3\xA9";
+// U+00A3 (the pound sign) in UTF-8: one column on a UTF-8 terminal, two on an 8-bit one, both
+// on one that shows bytes 128-255 as glyphs and on one that takes 128-159 as C1 controls: both
+// bytes are above 159, so neither is a control there. A probe with a byte of 128-159 would look
+// like one character to a C1 terminal and could make it answer (DECID) or swallow what follows
+// (DCS). The sign is narrow also where East Asian terminals draw ambiguous letters (such as é,
+// or the box characters) two columns wide.
+constexpr std::string_view kProbeGlyph = "\xC2\xA3";
 
 // The terminal's cursor-position report, ESC [ row ; column R, taken byte by byte.
 class CursorReport {

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kRequest = "\x1b[6n";
-constexpr const char* kCharacterSetQuestion = "\r\xC3\xA9\x1b[6n";
+constexpr const char* kCharacterSetQuestion = "\r\xC2\xA3\x1b[6n";
 constexpr const char* kClearLine = "\r\x1b[K";
 
 class TerminalDetectionTest : public DoorFixture {
