@@ -91,7 +91,7 @@ void UseHandle(SessionRecord& record, std::string reason) {
 }
 
 std::string StandardInputText() {
-  if (platform::StandardInputWasClosed()) return "closed";
+  if (platform::StandardDescriptorWasClosed(platform::kStandardInput)) return "closed";
   return platform::DescribeDescriptor(platform::kStandardInput);
 }
 

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-bool standardInputWasClosed = false;
+bool closedAtStart[3] = {false, false, false};
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
 
@@ -34,15 +34,17 @@ bool IsConnection(int fd) {
 }
 
 void FillClosedStandardDescriptors() {
-  standardInputWasClosed = !IsOpen(STDIN_FILENO);
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (IsOpen(fd)) continue;
+    closedAtStart[fd] = true;
     // open gives the lowest free number, which is fd itself.
     int null = open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) close(null);
   }
 }
 
-bool StandardInputWasClosed() { return standardInputWasClosed; }
+bool StandardDescriptorWasClosed(int fd) {
+  return fd >= STDIN_FILENO && fd <= STDERR_FILENO && closedAtStart[fd];
+}
 
 }  // namespace platform

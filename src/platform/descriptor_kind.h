@@ -14,9 +14,9 @@ inline constexpr int kStandardInput = 0;
 bool IsConnection(int fd);
 
 // Opens /dev/null on each of standard input, output and error that is closed, so that no file
-// the door opens later takes its number; called first thing. StandardInputWasClosed tells
-// whether standard input was one of them.
+// the door opens later takes its number; called first thing. StandardDescriptorWasClosed tells
+// whether fd was one of them (false for any other descriptor).
 void FillClosedStandardDescriptors();
-bool StandardInputWasClosed();
+bool StandardDescriptorWasClosed(int fd);
 
 }  // namespace platform
