@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "door/door_setup.h"
+#include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
@@ -38,6 +40,7 @@ std::string UsageText() {
   return "Usage: tavoli CONFIG-FILE [/FD | /CONNECT:[HOST:]PORT [/TELNET]] [/RAW]\n"
          "              [/UTF8 | /CP437]\n"
          "       tavoli LOCAL\n"
+         "       tavoli --setup DIR\n"
          "       tavoli --help | -h | /?\n"
          "       tavoli --version\n"
          "\n"
@@ -56,6 +59,9 @@ std::string UsageText() {
          "  /UTF8        the caller's terminal speaks UTF-8\n"
          "  /CP437       the caller's terminal speaks code page 437\n"
          "  LOCAL        a session for the sysop at this terminal, without a BBS\n"
+         "  --setup DIR  make DIR a door directory: copy in the shipped question and\n"
+         "               screen files and the sample configuration, never overwriting\n"
+         "               a file that is there\n"
          "\n"
          "Without /FD the connection comes from the drop file: a DOOR32.SYS socket, or the\n"
          "serial line of its port. The words after CONFIG-FILE may come in any order and case.\n"
@@ -72,6 +78,7 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (first == "--setup") return SetUpDoorDirectory(argc > 2 ? argv[2] : nullptr);
   if (first == "--version") {
     std::printf("Tavolian Trivia %s\n", TAVOLI_VERSION);
     return 0;
@@ -183,7 +190,7 @@ void OpenConfigurationFile(const std::string& path) {
     NoteSessionEnd("configuration error");
     LogFailure("configuration error: " + path + " is not a text file");
     platform::Pause(3);
-    throw ProgramExit{ExitCode()};
+    EndForConfigurationError();
   }
   session.configurationLines = platform::SplitLines(*contents);
   session.nextConfigurationLine = 0;

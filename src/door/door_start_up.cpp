@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/door_directory_check.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "door/supervision.h"
@@ -51,10 +52,6 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteLocal(0, 0, line + "\r\n");
 }
 
-[[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
-
-// The exit code of a configuration the door cannot run with.
-constexpr int kConfigurationErrorExit = 3;
 // Less than a second, so that a BBS that does not listen is reported within two.
 constexpr std::chrono::milliseconds kConnectWait{900};
 
@@ -93,7 +90,7 @@ void ReadConfigurationFile() {
     NoteSessionEnd("configuration error");
     LogFailure(message);
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   session.dropFilePath = *dropFilePath;
   session.bbsName = platform::TrimBlanks(ReadConfigurationLine());
@@ -125,7 +122,7 @@ void ReadDropFile() {
     LogFailure("Configuration error in " + Session().commandLine + ": the drop file " +
                Session().dropFilePath + " is of no kind the door knows");
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   if (kind->portFromConfiguration) ReadPortLines();
   ::ReadDropFile(kind->type);
@@ -136,8 +133,7 @@ void ReadDropFile() {
   NoteSessionEnd("configuration error");
   LogFailure("Configuration error: " + reason);
   if (platform::Display().Attached()) platform::Pause(1);
-  SetExitCode(kConfigurationErrorExit);
-  EndProgram();
+  EndForConfigurationError();
 }
 
 bool IsPortNumber(const std::string& text) {
@@ -258,7 +254,7 @@ void DoorStartUp() {
       NoteSessionEnd("configuration error");
       LogFailure("no configuration file has been specified");
       platform::Pause(3);
-      EndProgram();
+      EndForConfigurationError();
     }
     ReadConfigurationFile();
     ReadDropFile();
@@ -291,4 +287,5 @@ void DoorStartUp() {
     platform::ArmCarrierLoss();
   }
   LogSessionStart();
+  RequireWritableDoorDirectory();
 }

@@ -7,6 +7,7 @@
 #include "door/get_input.h"
 #include "door/show_file.h"
 #include "dropfile/session_record.h"
+#include "game/bulletin_path.h"
 #include "game/score_file.h"
 #include "platform/dos_files.h"
 #include "platform/run_time_fault.h"
@@ -53,7 +54,7 @@ ScoreFileState ReadBulletinPath() {
     platform::DeleteFile(scoreFileName);
     return ScoreFileState::kDamaged;
   }
-  Session().bulletinPath = platform::SplitLines(*text).front();
+  Session().bulletinPath = CheckedBulletinPath(platform::SplitLines(*text).front());
   return ScoreFileState::kRead;
 }
 

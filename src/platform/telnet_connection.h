@@ -27,7 +27,7 @@ class TelnetConnection : public LayeredConnection {
                    bool negotiate = true);
 
  protected:
-  void Decode(uint8_t byte, std::string& out) override;
+  void Decode(std::string_view received, std::string& out) override;
   std::string Encode(std::string_view text) override { return TelnetProtocol::Escape(text); }
 
  private:
