@@ -145,6 +145,7 @@ void EndSession(std::string_view goodbye) {
 
 void ReportError(int16_t errorNumber, int16_t checkpoint) {
   NoteSessionEnd("fault");
+  const std::string place = TakeFaultPlace();
   std::string description = FaultDescription(errorNumber, ErrorText(errorNumber), checkpoint);
   ShowLocalError("");
   platform::Screen().SetAttribute(0x8C);  // blinking light red
@@ -158,6 +159,7 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
   }
   AppendLogLine("Velkor: ERROR # " + NumberStyle(errorNumber) + " in Line" +
                 NumberStyle(checkpoint) + LogStamp());
+  if (!place.empty()) AppendLogLine("Velkor: " + place);
   LogFailure(description);
   throw ProgramExit{0};
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 
 [[noreturn]] void EndSession(std::string_view goodbye);
+// The error log's line for the fault is followed by a second one, "Velkor: " and the place,
+// when one was noted for it (NoteFaultPlace).
 [[noreturn]] void ReportError(int16_t errorNumber, int16_t checkpoint);
 void SetExitCode(int code);
 // The exit code the program ends with.

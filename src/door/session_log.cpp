@@ -21,6 +21,11 @@ std::string& FaultDetail() {
   return detail;
 }
 
+std::string& FaultPlace() {
+  static std::string place;
+  return place;
+}
+
 std::string& EndReason() {
   static std::string reason;
   return reason;
@@ -82,6 +87,13 @@ void LogFailure(std::string_view message) {
 }
 
 void NoteFaultDetail(std::string_view detail) { FaultDetail() = detail; }
+
+void NoteFaultPlace(std::string_view place) {
+  FaultDetail() = place;
+  FaultPlace() = place;
+}
+
+std::string TakeFaultPlace() { return std::exchange(FaultPlace(), {}); }
 
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
   std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
