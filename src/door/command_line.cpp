@@ -37,6 +37,7 @@ std::string LineCountText(size_t count) {
 std::string UsageText() {
   return "Usage: tavoli CONFIG-FILE [/FD] [/RAW] [/UTF8 | /CP437]\n"
          "       tavoli LOCAL\n"
+         "       tavoli --check [--to-cp437] QUESTION-FILE...\n"
          "       tavoli --help | -h | /?\n"
          "       tavoli --version\n"
          "\n"
@@ -51,6 +52,10 @@ std::string UsageText() {
          "  /UTF8        the caller's terminal speaks UTF-8\n"
          "  /CP437       the caller's terminal speaks code page 437\n"
          "  LOCAL        a session for the sysop at this terminal, without a BBS\n"
+         "  --check      checks question files as the door reads them: each problem and\n"
+         "               warning with its line and question; exit code 1 on a problem\n"
+         "  --to-cp437   with --check: first converts UTF-8 text in the files to code\n"
+         "               page 437, the door's character set\n"
          "\n"
          "Without /FD the connection comes from the drop file: a DOOR32.SYS socket, or the\n"
          "serial line of its port. The words after CONFIG-FILE may come in any order and case.\n"
