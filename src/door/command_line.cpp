@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"

@@ -10,6 +10,7 @@
 #include "door/sysop_keys.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
+#include "platform/hangup_signals.h"
 #include "platform/input_wait.h"
 #include "platform/local_display.h"
 #include "platform/pc_keys.h"

@@ -10,10 +10,5 @@
 // The error log's line for the fault is followed by a second one, "Velkor: " and the place,
 // when one was noted for it (NoteFaultPlace).
 [[noreturn]] void ReportError(int16_t errorNumber, int16_t checkpoint);
-void SetExitCode(int code);
-// The exit code the program ends with.
-int ExitCode();
-// The text of an error number, "Undefined error" for numbers without one.
-std::string ErrorText(int16_t errorNumber);
 // A number in the door's number style: blank or minus sign, digits, one trailing blank.
 std::string NumberStyle(int32_t value);

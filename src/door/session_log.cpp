@@ -3,33 +3,18 @@
 #include <cstdio>
 #include <utility>
 
-#include "door/session_end.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/descriptor_kind.h"
 #include "platform/dos_files.h"
 #include "platform/local_display.h"
+#include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "platform/system_log.h"
 
 namespace {
 
 constexpr std::string_view kSessionLog = "TAVOLI.LOG";
-
-std::string& FaultDetail() {
-  static std::string detail;
-  return detail;
-}
-
-std::string& FaultPlace() {
-  static std::string place;
-  return place;
-}
-
-std::string& EndReason() {
-  static std::string reason;
-  return reason;
-}
 
 std::string NodeText(int node) { return node > 0 ? std::to_string(node) : "-"; }
 
@@ -86,25 +71,27 @@ void LogFailure(std::string_view message) {
   }
 }
 
-void NoteFaultDetail(std::string_view detail) { FaultDetail() = detail; }
+void NoteFaultDetail(std::string_view detail) { Session().faultDetail = detail; }
 
 void NoteFaultPlace(std::string_view place) {
-  FaultDetail() = place;
-  FaultPlace() = place;
+  Session().faultDetail = place;
+  Session().faultPlace = place;
 }
 
-std::string TakeFaultPlace() { return std::exchange(FaultPlace(), {}); }
+std::string TakeFaultPlace() { return std::exchange(Session().faultPlace, {}); }
 
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
   std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
                      " at place " + std::to_string(checkpoint);
-  if (!FaultDetail().empty()) return text + ": " + std::exchange(FaultDetail(), {});
+  std::string& detail = Session().faultDetail;
+  if (!detail.empty()) return text + ": " + std::exchange(detail, {});
   const std::string& file = platform::LastFileLookedFor();
   return file.empty() ? text : text + ", file " + file;
 }
 
 void NoteSessionEnd(std::string_view how) {
-  if (EndReason().empty()) EndReason() = how;
+  std::string& reason = Session().endReason;
+  if (reason.empty()) reason = how;
 }
 
 void LogSessionStart() {
@@ -120,7 +107,8 @@ void LogTerminal() {
 
 void LogSessionEnd(int exitCode) {
   RecomputeTimeCounters();
-  const std::string& how = EndReason().empty() ? std::string("ended") : EndReason();
+  const std::string& reason = Session().endReason;
+  std::string how = reason.empty() ? "ended" : reason;
   LogEvent("end", how + "; " + std::to_string(Session().minutesInDoor) +
                       " minutes in the door; exit code " + std::to_string(exitCode));
 }

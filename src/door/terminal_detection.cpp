@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dropfile/session_record.h"
+#include "platform/hangup_signals.h"
 #include "platform/input_wait.h"
 #include "platform/local_display.h"
 #include "platform/serial_port.h"

@@ -12,6 +12,10 @@ SessionRecord& Session() { return record; }
 
 void ResetSession() { record = SessionRecord{}; }
 
+void SetExitCode(int code) { record.exitCode = code; }
+
+int ExitCode() { return record.exitCode; }
+
 void RecomputeTimeCounters() {
   SessionRecord& session = Session();
   int nowMinute = platform::ClockMinuteOfDay();

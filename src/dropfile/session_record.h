@@ -195,6 +195,11 @@ struct SessionRecord {
   int16_t lastErrorNumber = 0;
   int16_t lastErrorCheckpoint = 0;
   int exitCode = 0;
+  // For the session log: what the next run-time fault was about, and how the session ends (the
+  // first reason noted). For the error log too: where in a file the sysop writes it was.
+  std::string faultDetail;
+  std::string faultPlace;
+  std::string endReason;
 
   // The game: the caller's score of this run, and the graphics mode the caller came with.
   int32_t totalScore = 0;
@@ -204,6 +209,11 @@ struct SessionRecord {
 
 SessionRecord& Session();
 void ResetSession();
+
+// Makes the program end with code, whatever code it would otherwise end with.
+void SetExitCode(int code);
+// The exit code the program ends with.
+int ExitCode();
 
 // The session's minute counters (nowMinute, minutesInDoor, minutesUsed, minutesLeft) from the
 // clock, counting on past midnight.

@@ -20,6 +20,7 @@
 #include "game/score_file.h"
 #include "game/show_top_ten.h"
 #include "platform/dos_text.h"
+#include "platform/hangup_signals.h"
 #include "platform/input_wait.h"
 #include "platform/local_display.h"
 #include "platform/run_time_fault.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
-#include "platform/local_display.h"
+#include "platform/local_display_interface.h"
 #include "platform/text_screen.h"
 
 struct screen;  // ncurses' SCREEN

@@ -94,7 +94,8 @@ void DescriptorChannel::Discard() {
   }
 }
 
-bool DescriptorChannel::PeerHungUp() {
+bool DescriptorChannel::CarrierLost() {
+  Fill();
   if (gone_) return true;
   pollfd entries[2] = {{inputFd_, POLLIN, 0}, {outputFd_, POLLOUT, 0}};
   if (poll(entries, 2, 0) > 0 && ((entries[0].revents | entries[1].revents) & kHangupEvents)) {

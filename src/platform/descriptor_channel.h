@@ -35,10 +35,10 @@ class DescriptorChannel {
   // the channel goes, a hang-up signal arrives, lineDropped (polled while waiting) says so or
   // the send wait gives the caller up.
   bool Send(std::string_view text, const std::function<bool()>& lineDropped = {});
-  // True when the other side has hung up (checked without reading).
-  bool PeerHungUp();
+  // True once the channel is gone: end of file or an error met in reading what the connection
+  // holds now (which it keeps), the other side's hang-up, or an earlier failure.
+  bool CarrierLost();
 
-  bool Gone() const { return gone_; }
   void MarkGone();
   // The descriptor that becomes readable when input waits; -1 once the channel is gone.
   int InputFd() const { return gone_ ? -1 : inputFd_; }

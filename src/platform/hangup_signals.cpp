@@ -7,7 +7,6 @@
 #include <csignal>
 
 #include "platform/clock.h"
-#include "platform/serial_port.h"
 
 namespace platform {
 namespace {

@@ -11,8 +11,11 @@
 
 namespace platform {
 
-// Raises the carrier-loss event (CarrierLossRaised() then answers true until cleared).
+// The carrier-loss event: a flag raised by the kit when it meets a lost carrier and by a
+// hang-up signal; it stays raised until cleared.
 void RaiseCarrierLoss();
+bool CarrierLossRaised();
+void ClearCarrierLoss();
 // True once SIGHUP or SIGTERM has arrived; stays true for the rest of the process.
 bool HangupSignalled();
 // Forgets a hang-up signal (tests only).
@@ -27,6 +30,9 @@ int PollUnlessHangup(pollfd* fds, int count, int timeoutMs);
 // Sleeps on the clock; a hang-up signal, before the call or during it, ends the sleep of the
 // real clock at once.
 void SleepUnlessHangup(std::chrono::milliseconds duration);
+
+// Installs the handlers that turn SIGHUP and SIGTERM into carrier loss and ignore SIGPIPE.
+void InstallHangupHandlers();
 
 // Ignores SIGINT, SIGQUIT and SIGTSTP, which a ^C, ^\ or ^Z on a terminal that is not yet in
 // raw mode would send; a child shell gets them back.

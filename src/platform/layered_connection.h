@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/serial_port.h"
+#include "platform/connection.h"
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RunTimeFault {
   int16_t errorNumber;
@@ -29,6 +30,9 @@ enum FaultNumber : int16_t {
   kPermissionDenied = 70,
   kPathNotFound = 76,
 };
+
+// The PC's text of an error number, "Undefined error" for numbers without one.
+std::string ErrorText(int16_t errorNumber);
 
 [[noreturn]] inline void Fault(int16_t errorNumber, int16_t checkpoint) {
   throw RunTimeFault{errorNumber, checkpoint};

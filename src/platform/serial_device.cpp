@@ -89,11 +89,7 @@ bool SerialDevice::Send(std::string_view text) {
   return channel_.Send(text, [this] { return CarrierDetectOff(); });
 }
 
-bool SerialDevice::CarrierLost() {
-  if (fd_ < 0) return true;
-  channel_.Fill();
-  return channel_.PeerHungUp() || CarrierDetectOff();
-}
+bool SerialDevice::CarrierLost() { return fd_ < 0 || channel_.CarrierLost() || CarrierDetectOff(); }
 
 // Dropping DTR hangs up the modem, and its carrier goes with it. The line then ignores the
 // modem's control lines, so that the kernel does not hang up the device and the modem can still

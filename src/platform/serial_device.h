@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/connection.h"
 #include "platform/descriptor_channel.h"
-#include "platform/serial_port.h"
 
 namespace platform {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/connection.h"
+
 namespace platform {
 
 // FOSSIL mode: the driver's answer written into the interrupt-line variable when standard
@@ -26,16 +28,15 @@ void PortFlushInput();
 int16_t PortInputReady();
 int16_t PortReadByte();
 void PortSendText(std::string_view text);
+// Whether the caller is gone: a hang-up signal, or the open connection's own answer (end of
+// file, an error, a hang-up, the DCD line off). Everything that asks this asks here.
 int16_t PortCarrierLost();
 void PortSetDtr(int16_t on);
 
-// The carrier-loss event: a flag the kit sets when it meets a lost carrier in send or
-// input-ready (and on SIGHUP or SIGTERM). SendToCaller and CallerInputReady look at it after
-// each call. A hang-up signal also stays in force after ClearCarrierLoss: from then on
-// PortCarrierLost answers nonzero, PortInputReady 0, and PortSendText sends nothing and raises
-// the event again.
-bool CarrierLossRaised();
-void ClearCarrierLoss();
+// The kit raises the carrier-loss event (hangup_signals.h) when it meets a lost carrier in send
+// or input-ready; SendToCaller and CallerInputReady look at it after each call. A hang-up
+// signal stays in force after ClearCarrierLoss: from then on PortCarrierLost answers nonzero,
+// PortInputReady 0, and PortSendText sends nothing and raises the event again.
 
 // The door's carrier-loss handler, installed once at start-up. While the event is armed,
 // SendToCaller and CallerInputReady run it as soon as the kit has raised the event.
@@ -63,9 +64,6 @@ bool PortHasBufferedInput();
 // True when the open connection's hang-up wakes a wait on PortInputFd().
 bool PortHangupWakesWait();
 
-// Installs the handlers that turn SIGHUP and SIGTERM into carrier loss and ignore SIGPIPE.
-void InstallHangupHandlers();
-
 // Puts back the terminal modes that the kit changed (called on every way out).
 void RestorePortModes();
 
@@ -80,26 +78,9 @@ void SetTelnetOnSockets(bool on);
 void SetCallerUtf8(bool utf8);
 bool CallerUtf8();
 
-// A replaceable connection, for tests.
-class Connection {
- public:
-  virtual ~Connection() = default;
-  virtual void Close() = 0;
-  virtual void FlushInput() = 0;
-  virtual bool InputReady() = 0;                 // false also when the carrier is gone
-  virtual int16_t ReadByte() = 0;                // 0 when nothing waits
-  virtual bool Send(std::string_view text) = 0;  // false when the carrier went
-  virtual bool CarrierLost() = 0;
-  virtual void SetDtr(bool on) = 0;
-  virtual int InputFd() const = 0;
-  // True when received bytes wait in the connection's own buffer.
-  virtual bool HasBufferedInput() const { return false; }
-  // True when a hang-up makes InputFd() readable or hung up, so that a wait in poll() sees it
-  // (false for a serial line, whose carrier is only seen by asking the line).
-  virtual bool HangupWakesWait() const { return false; }
-};
-// Makes connection the open port (tests); nullptr leaves the kit without a port. While one is
-// set, PortOpen re-opens it instead of a real connection, and PortClose leaves it set.
+// Makes connection the open port (tests replace the connection so); nullptr leaves the kit
+// without a port. While one is set, PortOpen re-opens it instead of a real connection, and
+// PortClose leaves it set.
 void SetConnection(Connection* connection);
 // Leaves the kit without a port (closing a real one, forgetting a test connection), disarms and
 // forgets the carrier-loss event, its handler and any hang-up signal (tests).

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/hangup_signals.h"
 #include "platform/serial_port.h"
 
 namespace platform {
@@ -125,14 +124,6 @@ void OnKeeperHangup(int) { keeperHangup = 1; }
 
 // The door's side.
 
-bool CallerGone() {
-  if (HangupSignalled()) return true;
-  const int fd = PortInputFd();
-  if (fd < 0) return false;
-  pollfd watched{fd, 0, 0};
-  return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 // The errno that the child reported through the pipe, or 0 once exec closed it.
 int StartFailure(int report) {
   int error = 0;
@@ -152,7 +143,7 @@ void WaitForShell(pid_t child, pid_t hangupTarget) {
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child || (done < 0 && errno != EINTR)) return;
-    if (!hungUp && CallerGone()) {
+    if (!hungUp && PortCarrierLost() != 0) {
       kill(hangupTarget, SIGHUP);
       hungUp = true;
       hungUpAt = std::chrono::steady_clock::now();

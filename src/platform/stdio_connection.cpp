@@ -54,10 +54,7 @@ bool StdioConnection::InputReady() {
   return channel_.HasBuffered();
 }
 
-bool StdioConnection::CarrierLost() {
-  channel_.Fill();
-  return channel_.Gone() || channel_.PeerHungUp();
-}
+bool StdioConnection::CarrierLost() { return channel_.CarrierLost(); }
 
 void StdioConnection::SetDtr(bool on) {
   if (!on) HangUp();

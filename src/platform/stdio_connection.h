@@ -4,8 +4,8 @@
 // shut down and replaced by /dev/null, so that the BBS sees the caller gone.
 #pragma once
 
+#include "platform/connection.h"
 #include "platform/descriptor_channel.h"
-#include "platform/serial_port.h"
 
 namespace platform {
 

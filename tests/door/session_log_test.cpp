@@ -106,4 +106,19 @@ TEST(SessionLogTest, ALineThatItsFileCannotTakeGoesToTheSystemLog) {
   ResetSession();
 }
 
+TEST(SessionLogTest, AResetSessionForgetsTheEndReasonAndTheFaultDetail) {
+  ScratchDirectory directory;
+  ResetSession();
+  NoteSessionEnd("hang-up");
+  NoteFaultDetail("the score file is damaged");
+  ResetSession();
+
+  NoteSessionEnd("quit");
+  LogSessionEnd(0);
+  EXPECT_NE(directory.Read("TAVOLI.LOG").find(" end: quit; "), std::string::npos)
+      << directory.Read("TAVOLI.LOG");
+  EXPECT_EQ(FaultDescription(53, "File not found", 10).find("damaged"), std::string::npos);
+  ResetSession();
+}
+
 }  // namespace

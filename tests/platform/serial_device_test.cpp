@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/hangup_signals.h"
 #include "platform/serial_port.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
 #include "support/fake_connection.h"
 

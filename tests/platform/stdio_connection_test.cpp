@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/hangup_signals.h"
 #include "platform/serial_port.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hangup_signals.h"
+#include "platform/serial_port.h"
 #include "platform/stdio_connection.h"
 #include "platform/utf8_connection.h"
 #include "support/fake_connection.h"

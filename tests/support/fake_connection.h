@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/connection.h"
 #include "platform/send_wait.h"
-#include "platform/serial_port.h"
 
 class FakeConnection : public platform::Connection {
  public:
