@@ -2,6 +2,6 @@
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat(fuzzing::kDorinfo, data, size);
+  fuzzing::RunTextFormat(DropFileType::kDorinfoDef, data, size);
   return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pcboard_fuzzing::Put("PCBOARD.DAT", text);
   try {
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
   } catch (const RunTimeFault&) {
   } catch (const ProgramExit&) {
   }

@@ -55,18 +55,10 @@ inline const std::string& Directory() {
   return directory;
 }
 
-struct TextFormat {
-  const char* fileName;
-  void (*parse)(std::string_view contents, SessionRecord& record);
-  std::string (*contents)(const SessionRecord& record);  // nullptr: never written back
-  size_t shortForm;  // the lines written back: one of the two counts
-  size_t longForm;
-  void (*read)();  // the same through the drop file
-  void (*write)();
-  // Sets the fields that the format cannot give back as they were read as a reading of the
-  // written file finds them, and says whether it changed one; nullptr when every field comes back.
-  bool (*asWrittenBack)(SessionRecord& record) = nullptr;
-};
+// DOOR.SYS for DOOR.SYS, DORINFO1.DEF for DORINFOx.DEF.
+inline std::string ExampleFileName(const DropFileKind& kind) {
+  return std::string(kind.name) + (kind.nameInLastTwelve ? "1.DEF" : "");
+}
 
 inline void Check(bool property) {
   if (!property) std::abort();
@@ -86,83 +78,6 @@ inline void CheckWholeFile(const TextFormat& format, const std::string& written)
   Check(lineEnds == format.shortForm || lineEnds == format.longForm);
 }
 
-// The record of the contents, with the minutes left that the session end writes back for a
-// caller who leaves at once.
-inline SessionRecord Parsed(const TextFormat& format, std::string_view contents) {
-  SessionRecord record;
-  record.dropFilePath = format.fileName;
-  format.parse(contents, record);
-  record.minutesLeft = record.minutesAtEntry;
-  return record;
-}
-
-// The first lineCount lines of the contents, each ended by CR LF.
-inline std::string FirstLines(std::string_view contents, size_t lineCount) {
-  std::string kept;
-  for (const std::string& line :
-       dropfile::DropFileLines(contents, lineCount, dropfile::LineTrim::kNone)) {
-    kept += line + "\r\n";
-  }
-  return kept;
-}
-
-inline void RunTextFormat(const TextFormat& format, const uint8_t* data, size_t size) {
-  UseStillClock();
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  SessionRecord read;
-  try {
-    read = Parsed(format, input);
-  } catch (const RunTimeFault&) {
-    return;
-  }
-  CheckNames(read);
-  if (!format.contents) return;
-  const std::string written = format.contents(read);
-  CheckWholeFile(format, written);
-  const SessionRecord again = Parsed(format, written);
-  // A file written in the short form leaves out the lines past it (DOOR.SYS without its paths
-  // ends after line 32), so the record to compare with is that of the lines kept.
-  const size_t kept = static_cast<size_t>(std::count(written.begin(), written.end(), '\n'));
-  const bool shortForm = kept < format.longForm;
-  if (shortForm) read = Parsed(format, FirstLines(input, kept));
-  const bool givenBackOtherwise = format.asWrittenBack && format.asWrittenBack(read);
-  Check(again == read);
-  // The same record gives the same bytes; only a record read from other lines or given back
-  // otherwise needs its bytes compared.
-  if (!shortForm && !givenBackOtherwise) return;
-  const std::string rewritten = format.contents(again);
-  if (rewritten == written) return;
-  // Only a field given back otherwise changes the bytes, and only at the first write-back.
-  Check(givenBackOtherwise);
-  Check(format.contents(Parsed(format, rewritten)) == rewritten);
-}
-
-// The reader and the writer through the drop file: the record read is the one parsed in memory,
-// and the file written back holds the bytes formatted in memory.
-inline void RunThroughFiles(const TextFormat& format, const uint8_t* data, size_t size) {
-  std::string path = Directory() + "/" + format.fileName;
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  ResetSession();
-  Session().dropFilePath = path;
-  try {
-    format.read();
-  } catch (const RunTimeFault&) {
-    return;
-  }
-  SessionRecord parsed;
-  parsed.dropFilePath = path;
-  format.parse(std::string_view(reinterpret_cast<const char*>(data), size), parsed);
-  Check(size > 64 * 1024 || Session() == parsed);  // the file reader stops at 64 KiB
-  if (!format.write) return;
-  try {
-    format.write();
-  } catch (const RunTimeFault&) {
-    return;
-  }
-  Check(platform::ReadWholeFile(path).value_or("") == format.contents(Session()));
-}
-
 // DORINFOx.DEF writes a local session's port as COM0, whatever the line said.
 inline bool DorinfoPortAsWritten(SessionRecord& record) {
   if (record.localMode != 1 || record.comPortText == "COM0") return false;
@@ -177,20 +92,95 @@ inline bool TriBbsPortSpeedAsWritten(SessionRecord& record) {
   return true;
 }
 
-// clang-format off
-inline const TextFormat kDoorSys{"DOOR.SYS", ParseDoorSys, DoorSysContents, 32, 52,
-                                 ReadDoorSys, WriteDoorSys};
-inline const TextFormat kCallInfo{"CALLINFO.BBS", ParseCallInfo, CallInfoContents, 36, 36,
-                                  ReadCallInfo, WriteCallInfo};
-inline const TextFormat kDorinfo{"DORINFO1.DEF", ParseDorinfo, DorinfoContents, 12, 13,
-                                 ReadDorinfo, WriteDorinfo, DorinfoPortAsWritten};
-inline const TextFormat kSfDoors{"SFDOORS.DAT", ParseSfDoors, SfDoorsContents, 32, 33,
-                                 ReadSfDoors, WriteSfDoors};
-inline const TextFormat kUserInfo{"USERINFO.DAT", ParseUserInfo, UserInfoContents, 19, 19,
-                                  ReadUserInfo, WriteUserInfo};
-inline const TextFormat kGtUser{"GTUSER.BBS", ParseGtUser, nullptr, 0, 0, ReadGtUser, nullptr};
-inline const TextFormat kTriBbs{"TRIBBS.SYS", ParseTriBbs, TriBbsContents, 18, 18,
-                                ReadTriBbs, WriteTriBbs, TriBbsPortSpeedAsWritten};
-// clang-format on
+// The fields that a family's writer gives back otherwise than they were read.
+inline bool AsWrittenBack(DropFileType type, SessionRecord& record) {
+  if (type == DropFileType::kDorinfoDef) return DorinfoPortAsWritten(record);
+  if (type == DropFileType::kTriBbsSys) return TriBbsPortSpeedAsWritten(record);
+  return false;
+}
+
+// The record of the contents, with the minutes left that the session end writes back for a
+// caller who leaves at once.
+inline SessionRecord Parsed(const DropFileKind& kind, std::string_view contents) {
+  SessionRecord record;
+  record.dropFilePath = ExampleFileName(kind);
+  record.dropFileType = kind.type;
+  kind.text->parse(contents, record);
+  record.minutesLeft = record.minutesAtEntry;
+  return record;
+}
+
+// The first lineCount lines of the contents, each ended by CR LF.
+inline std::string FirstLines(std::string_view contents, size_t lineCount) {
+  std::string kept;
+  for (const std::string& line :
+       dropfile::DropFileLines(contents, lineCount, dropfile::LineTrim::kNone)) {
+    kept += line + "\r\n";
+  }
+  return kept;
+}
+
+inline void RunTextFormat(DropFileType type, const uint8_t* data, size_t size) {
+  UseStillClock();
+  const DropFileKind& kind = DropFileKindOf(type);
+  const TextFormat& format = *kind.text;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  SessionRecord read;
+  try {
+    read = Parsed(kind, input);
+  } catch (const RunTimeFault&) {
+    return;
+  }
+  CheckNames(read);
+  if (!format.contents) return;
+  const std::string written = format.contents(read);
+  CheckWholeFile(format, written);
+  const SessionRecord again = Parsed(kind, written);
+  // A file written in the short form leaves out the lines past it (DOOR.SYS without its paths
+  // ends after line 32), so the record to compare with is that of the lines kept.
+  const size_t kept = static_cast<size_t>(std::count(written.begin(), written.end(), '\n'));
+  const bool shortForm = kept < format.longForm;
+  if (shortForm) read = Parsed(kind, FirstLines(input, kept));
+  const bool givenBackOtherwise = AsWrittenBack(type, read);
+  Check(again == read);
+  // The same record gives the same bytes; only a record read from other lines or given back
+  // otherwise needs its bytes compared.
+  if (!shortForm && !givenBackOtherwise) return;
+  const std::string rewritten = format.contents(again);
+  if (rewritten == written) return;
+  // Only a field given back otherwise changes the bytes, and only at the first write-back.
+  Check(givenBackOtherwise);
+  Check(format.contents(Parsed(kind, rewritten)) == rewritten);
+}
+
+// The reader and the writer through the drop file: the record read is the one parsed in memory,
+// and the file written back holds the bytes formatted in memory. The format's file alone is
+// read, also where the family reads another file first (USERINFO.DAT after DOOR.SYS).
+inline void RunThroughFiles(const DropFileKind& kind, const uint8_t* data, size_t size) {
+  const TextFormat& format = *kind.text;
+  std::string path = Directory() + "/" + ExampleFileName(kind);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  ResetSession();
+  Session().dropFilePath = path;
+  Session().dropFileType = kind.type;
+  try {
+    ReadTextDropFile(format, Session());
+  } catch (const RunTimeFault&) {
+    return;
+  }
+  SessionRecord parsed;
+  parsed.dropFilePath = path;
+  parsed.dropFileType = kind.type;
+  format.parse(std::string_view(reinterpret_cast<const char*>(data), size), parsed);
+  Check(size > 64 * 1024 || Session() == parsed);  // the file reader stops at 64 KiB
+  if (!WrittenBack(kind)) return;
+  try {
+    WriteDropFile(kind.type);
+  } catch (const RunTimeFault&) {
+    return;
+  }
+  Check(platform::ReadWholeFile(path).value_or("") == format.contents(Session()));
+}
 
 }  // namespace fuzzing

@@ -3,10 +3,8 @@
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (const fuzzing::TextFormat* format :
-       {&fuzzing::kDoorSys, &fuzzing::kCallInfo, &fuzzing::kDorinfo, &fuzzing::kSfDoors,
-        &fuzzing::kUserInfo, &fuzzing::kGtUser, &fuzzing::kTriBbs}) {
-    fuzzing::RunThroughFiles(*format, data, size);
+  for (const DropFileKind& kind : DropFileKinds()) {
+    if (kind.text != nullptr) fuzzing::RunThroughFiles(kind, data, size);
   }
   return 0;
 }

@@ -2,6 +2,6 @@
 #include "text_drop_file_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::RunTextFormat(fuzzing::kUserInfo, data, size);
+  fuzzing::RunTextFormat(DropFileType::kUserInfoDat, data, size);
   return 0;
 }

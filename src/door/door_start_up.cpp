@@ -1,7 +1,6 @@
 #include "door/door_start_up.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -26,13 +25,9 @@
 
 namespace {
 
-// The decimal number at the start of text, rounded; 0 when it does not begin with a digit.
+// The configuration's and the command line's numbers, in a 16-bit field.
 int16_t LeadingValue(std::string_view text) {
-  char* end = nullptr;
-  std::string copy(text);
-  double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || !std::isfinite(value)) return 0;
-  return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+  return platform::ClampedTo<int16_t>(platform::LeadingFloatingNumber(text));
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -125,7 +120,7 @@ void ReadDropFile() {
     EndProgram();
   }
   if (kind->portFromConfiguration) ReadPortLines();
-  kind->read();
+  ::ReadDropFile(kind->type);
 }
 
 void ReadCommandLine(bool& localSession) {

@@ -61,7 +61,10 @@ void SayGoodbye() {
 
 void LogOff() {
   SessionRecord& session = Session();
-  SetExitCode(session.dropFileType == 4 || session.dropFileType == 8 ? 1 : 62);
+  SetExitCode(session.dropFileType == DropFileType::kCallInfoBbs ||
+                      session.dropFileType == DropFileType::kUserInfoDat
+                  ? 1
+                  : 62);
   NewLine(1);
   PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0,
             0, 0);
@@ -94,7 +97,8 @@ void EndSession(std::string_view goodbye) {
   } else {
     if (flag == "Y") SayGoodbye();
     if (flag == "G") session.goodbyeRequested = 1;
-    if (session.dropFileType == 8 && session.goodbyeRequested == 1) session.userInfoLine16 = "Y";
+    if (session.dropFileType == DropFileType::kUserInfoDat && session.goodbyeRequested == 1)
+      session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
       LogFailure("nothing was written back: no drop file was read");

@@ -230,7 +230,8 @@ void SysopChat() {
 SysopKeyResult HandleSysopKey() {
   SessionRecord& session = Session();
   bool arrows = session.arrowKeysMode == 0;
-  bool pcboard = session.dropFileType == 1 || session.dropFileType == 2;
+  bool pcboard = session.dropFileType == DropFileType::kPcboardSys ||
+                 session.dropFileType == DropFileType::kUsersSys;
   switch (session.keyCode) {
     case kCursorUp:
       if (arrows) AdjustMinutes(-5);

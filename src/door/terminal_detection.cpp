@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dropfile/session_record.h"
+#include "platform/dos_text.h"
 #include "platform/hangup_signals.h"
 #include "platform/input_wait.h"
 #include "platform/local_display.h"
@@ -44,12 +45,9 @@ class CursorReport {
   int Column() const {
     size_t semicolon = text_.rfind(';');
     if (!complete_ || semicolon == std::string::npos) return 0;
-    int column = 0;
-    for (char c : std::string_view(text_).substr(semicolon + 1)) {
-      if (c < '0' || c > '9') return 0;
-      column = column * 10 + (c - '0');
-    }
-    return column;
+    std::string_view digits = std::string_view(text_).substr(semicolon + 1);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    return platform::LeadingDigits(digits);
   }
 
  private:

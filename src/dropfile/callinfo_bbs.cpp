@@ -121,10 +121,7 @@ constexpr LineRule kCallInfo[] = {
 };
 static_assert(NumberedInOrder(kCallInfo) && std::size(kCallInfo) == kLineCount);
 
-}  // namespace
-
 void ParseCallInfo(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 4;
   ApplyReadRules(kCallInfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   record.screenDisplay = -1;
   BlankControlBytesInNames(record);
@@ -134,12 +131,11 @@ std::string CallInfoContents(const SessionRecord& record) {
   return WrittenLines(kCallInfo, kLineCount, record);
 }
 
-void ReadCallInfo() {
-  SessionRecord record = Session();
-  ParseCallInfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void WriteCallInfo() {
-  ReplaceDropFile(Session().dropFilePath, CallInfoContents(Session()), kWriteCheckpoint);
-}
+const TextFormat kCallInfoFormat{.parse = ParseCallInfo,
+                                 .contents = CallInfoContents,
+                                 .shortForm = kLineCount,
+                                 .longForm = kLineCount,
+                                 .readCheckpoint = kReadCheckpoint,
+                                 .writeCheckpoint = kWriteCheckpoint};

@@ -42,7 +42,7 @@ void ReadAlias(SessionRecord& record, const std::string& text) {
 // WWIV writes the time left in seconds; its BBS line ("WWIV 5.7...") tells it apart. The
 // minutes are kept within 0 and the field's largest value.
 int16_t MinutesLeft(std::string_view text, std::string_view software) {
-  int64_t value = NumberValue(text);
+  int64_t value = platform::LeadingNumber(text);
   std::string name = UpperCase(software);
   if (name == "WWIV" || name.starts_with("WWIV ")) value /= 60;
   return static_cast<int16_t>(std::clamp<int64_t>(value, 0, kMaxMinutes));
@@ -50,7 +50,7 @@ int16_t MinutesLeft(std::string_view text, std::string_view software) {
 
 // Emulation 0 is plain text; ANSI, Avatar, RIP and Max Graphics all mean ANSI colour.
 void ReadEmulation(SessionRecord& record, const std::string& text) {
-  record.graphicsMode = NumberValue(text) >= 1 ? -1 : 0;
+  record.graphicsMode = platform::LeadingNumber(text) >= 1 ? -1 : 0;
 }
 
 // The minutes of line 9 need line 4 and are read after the table.
@@ -111,15 +111,10 @@ void ChooseConnection(SessionRecord& record) {
   }
 }
 
-}  // namespace
-
-void ReadDoor32Sys() {
-  SessionRecord record = Session();
-  record.dropFileType = 11;
+void ParseDoor32Sys(std::string_view contents, SessionRecord& record) {
   size_t linesInFile = 0;
   std::vector<std::string> lines =
-      DropFileLines(ReadDropFileText(record.dropFilePath, kReadCheckpoint), kLineCount,
-                    LineTrim::kBlanks, &linesInFile);
+      DropFileLines(contents, kLineCount, LineTrim::kBlanks, &linesInFile);
   if (linesInFile < kLineCount) Fault(kInputPastEnd, kReadCheckpoint);
   ApplyReadRules(kDoor32Sys, lines, record);
   record.minutesAtEntry = MinutesLeft(lines[8], record.bbsSoftware);
@@ -130,5 +125,8 @@ void ReadDoor32Sys() {
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
   BlankControlBytesInNames(record);
-  Session() = std::move(record);
 }
+
+}  // namespace
+
+const TextFormat kDoor32SysFormat{.parse = ParseDoor32Sys, .readCheckpoint = kReadCheckpoint};

@@ -106,10 +106,7 @@ constexpr LineRule kDoorSys[] = {
 };
 static_assert(NumberedInOrder(kDoorSys) && std::size(kDoorSys) == kLongForm);
 
-}  // namespace
-
 void ParseDoorSys(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 3;
   ApplyReadRules(kDoorSys, DropFileLines(contents, kLongForm, LineTrim::kBlanks), record);
   if (record.comPort < 1 || record.comPort > 15) {
     record.comPort = 0;
@@ -125,12 +122,11 @@ std::string DoorSysContents(const SessionRecord& record) {
   return WrittenLines(kDoorSys, longForm ? kLongForm : kShortForm, record);
 }
 
-void ReadDoorSys() {
-  SessionRecord record = Session();
-  ParseDoorSys(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void WriteDoorSys() {
-  ReplaceDropFile(Session().dropFilePath, DoorSysContents(Session()), kWriteCheckpoint);
-}
+const TextFormat kDoorSysFormat{.parse = ParseDoorSys,
+                                .contents = DoorSysContents,
+                                .shortForm = kShortForm,
+                                .longForm = kLongForm,
+                                .readCheckpoint = kReadCheckpoint,
+                                .writeCheckpoint = kWriteCheckpoint};

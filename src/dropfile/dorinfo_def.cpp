@@ -71,10 +71,7 @@ int16_t NodeFromPath(std::string_view path) {
   return std::max<int16_t>(1, NumberIn<int16_t>(name.substr(std::min<size_t>(7, name.size()), 1)));
 }
 
-}  // namespace
-
 void ParseDorinfo(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 6;
   ApplyReadRules(kDorinfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   if (record.comPort >= 1 && record.comPort <= 15) {
     record.localMode = 0;
@@ -97,12 +94,11 @@ std::string DorinfoContents(const SessionRecord& record) {
   return WrittenLines(kDorinfo, record.extraLastLine.empty() ? 12 : 13, record);
 }
 
-void ReadDorinfo() {
-  SessionRecord record = Session();
-  ParseDorinfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void WriteDorinfo() {
-  ReplaceDropFile(Session().dropFilePath, DorinfoContents(Session()), kWriteCheckpoint);
-}
+const TextFormat kDorinfoFormat{.parse = ParseDorinfo,
+                                .contents = DorinfoContents,
+                                .shortForm = 12,
+                                .longForm = 13,
+                                .readCheckpoint = kReadCheckpoint,
+                                .writeCheckpoint = kWriteCheckpoint};

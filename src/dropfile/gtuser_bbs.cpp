@@ -70,14 +70,13 @@ int16_t MinutesAtEntry(const std::string& firstLimit, const std::string& secondL
                        int16_t logonMinute) {
   int64_t sinceLogon = platform::ClockMinuteOfDay() - logonMinute;
   if (sinceLogon < 0) sinceLogon += 1440;
-  int64_t minutes = std::min(NumberValue(firstLimit), NumberValue(secondLimit)) - sinceLogon;
+  int64_t minutes =
+      std::min(platform::LeadingNumber(firstLimit), platform::LeadingNumber(secondLimit)) -
+      sinceLogon;
   return static_cast<int16_t>(std::clamp<int64_t>(minutes, INT16_MIN, INT16_MAX));
 }
 
-}  // namespace
-
 void ParseGtUser(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 9;
   std::string line = DropFileLines(contents, 1, LineTrim::kBlanks).front();
   std::array<std::string, kFieldCount + 1> field = CutFields(line);
 
@@ -96,8 +95,6 @@ void ParseGtUser(std::string_view contents, SessionRecord& record) {
   BlankControlBytesInNames(record);
 }
 
-void ReadGtUser() {
-  SessionRecord record = Session();
-  ParseGtUser(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
+
+const TextFormat kGtUserFormat{.parse = ParseGtUser, .readCheckpoint = kReadCheckpoint};

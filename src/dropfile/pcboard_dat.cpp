@@ -15,7 +15,7 @@ void TakePcboardDatLines(const std::vector<std::string>& lines, SessionRecord& s
   // Paths with blanks around them name nothing on DOS; on Linux they would name other files.
   session.usersFilePath = dropfile::TrimBlanks(lines[28]);
   session.callerLogPath = dropfile::TrimBlanks(lines[29]);
-  if (session.sysopNextFlag.empty() && dropfile::NumberValue(lines[77]) == -1) {
+  if (session.sysopNextFlag.empty() && platform::LeadingNumber(lines[77]) == -1) {
     session.sysopNextFlag = std::string("X");
   }
   session.recordLocking = lines[89] == "-1" ? 1 : 0;

@@ -26,10 +26,10 @@ std::string BesideUsersSys(std::string_view dropFilePath, std::string_view name)
   return std::string(WithoutLast(dropFilePath, 9)) + std::string(name);
 }
 
-std::string PcboardDatPath(std::string_view dropFilePath, int16_t dropFileType) {
+std::string PcboardDatPath(std::string_view dropFilePath, DropFileType dropFileType) {
   const char* fromEnvironment = std::getenv("PCBDAT");
   if (fromEnvironment && *fromEnvironment) return fromEnvironment;
-  if (dropFileType == 2) return BesideUsersSys(dropFilePath, "PCBOARD.DAT");
+  if (dropFileType == DropFileType::kUsersSys) return BesideUsersSys(dropFilePath, "PCBOARD.DAT");
   return std::string(WithoutLast(dropFilePath, 3)) + "DAT";
 }
 

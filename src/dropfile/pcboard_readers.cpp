@@ -1,5 +1,5 @@
-// ReadPcboardSys and ReadUsersSys. Each fills a copy of the session record and puts it in
-// place only when every file was read, so a failure never leaves a half-filled record.
+// ReadPcboardSys and ReadUsersSys. Each fills the copy of the session record that
+// ReadDropFile puts in place only when every file was read.
 #include <algorithm>
 
 #include "dropfile/drop_files.h"
@@ -90,9 +90,7 @@ void TakeUsersSysRecord(RecordBytes record, SessionRecord& session) {
   TakeUsersSysFields(record, session);
 }
 
-void ReadPcboardSys() {
-  SessionRecord session = Session();
-  session.dropFileType = 1;
+void ReadPcboardSys(SessionRecord& session) {
   std::string path = PcboardFilePath(session.dropFilePath);
   dropfile::RequireDropFile(path, kPcboardSysMissing);
   TakePcboardSysRecord(platform::ReadRecordBytes(path, 0, kPcboardSysSize, kPcboardSysRecord),
@@ -100,17 +98,13 @@ void ReadPcboardSys() {
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kAll, session);
   BlankControlBytesInNames(session);
-  Session() = std::move(session);
 }
 
-void ReadUsersSys() {
-  SessionRecord session = Session();
-  session.dropFileType = 2;
+void ReadUsersSys(SessionRecord& session) {
   TakePcboardSysRecord(ReadPcboardSysBesideUsersSys(session), PcboardFields::kBesideUsersSys,
                        session);
   ReadPcboardDat(session);
   ReadUsersFileRecord(PcboardFields::kBesideUsersSys, session);
   ReadUsersSysRecord(session);
   BlankControlBytesInNames(session);
-  Session() = std::move(session);
 }

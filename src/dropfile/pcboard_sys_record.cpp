@@ -74,8 +74,8 @@ void TakePcboardSysFields(RecordBytes record, PcboardFields fields, SessionRecor
   }
   session.minutesAtEntry = ReadInt16(record, kMinutesLeft);
   session.nodeNumber = ReadByte(record, kNodeNumber);
-  uint8_t digit = ReadByte(record, kComPortDigit);
-  session.comPort = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+  session.comPort =
+      static_cast<int16_t>(platform::LeadingDigits(ReadChars(record, kComPortDigit, 1)));
 }
 
 void StorePcboardSysFields(const SessionRecord& session, PcboardFields fields,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dropfile/drop_file_type.h"
+
 struct SessionRecord {
   // Identity of the caller.
   std::string userName;
@@ -91,7 +93,7 @@ struct SessionRecord {
 
   // BBS, configuration and drop file.
   std::string dropFilePath;
-  int16_t dropFileType = 0;
+  DropFileType dropFileType = DropFileType::kLocal;
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;

@@ -12,7 +12,7 @@ constexpr int16_t kWriteCheckpoint = 9922;
 constexpr size_t kLineCount = 33;
 
 void ReadConnectSpeed(SessionRecord& record, const std::string& text) {
-  record.connectSpeed = NumberValue(text) == 0 ? "LOCAL" : text;
+  record.connectSpeed = platform::LeadingNumber(text) == 0 ? "LOCAL" : text;
 }
 
 std::string WriteConnectSpeed(const SessionRecord& record) {
@@ -81,10 +81,7 @@ constexpr LineRule kSfDoors[] = {
 };
 static_assert(NumberedInOrder(kSfDoors) && std::size(kSfDoors) == kLineCount);
 
-}  // namespace
-
 void ParseSfDoors(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 7;
   record.screenDisplay = -1;
   record.lastCallDate = ClockShortDate();
   LogonAtClock(record);
@@ -97,12 +94,11 @@ std::string SfDoorsContents(const SessionRecord& record) {
   return WrittenLines(kSfDoors, record.extraLastLine.empty() ? 32 : 33, record);
 }
 
-void ReadSfDoors() {
-  SessionRecord record = Session();
-  ParseSfDoors(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void WriteSfDoors() {
-  ReplaceDropFile(Session().dropFilePath, SfDoorsContents(Session()), kWriteCheckpoint);
-}
+const TextFormat kSfDoorsFormat{.parse = ParseSfDoors,
+                                .contents = SfDoorsContents,
+                                .shortForm = 32,
+                                .longForm = 33,
+                                .readCheckpoint = kReadCheckpoint,
+                                .writeCheckpoint = kWriteCheckpoint};

@@ -16,11 +16,7 @@ namespace {
 
 // No real drop file comes near this; reading no more keeps memory bounded whatever the file.
 constexpr size_t kMaxDropFileBytes = 64 * 1024;
-// Beyond every field's range, so that long digit strings cannot overflow while being read.
-constexpr int64_t kNumberCeiling = int64_t{1} << 40;
 constexpr uint8_t kLightRedOnBlack = 12;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // On the local screen only: the port is not open while the drop file is read.
 void ShowReadError() {
@@ -36,27 +32,6 @@ void ShowReadError() {
 }
 
 }  // namespace
-
-int64_t NumberValue(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t whole = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    whole = std::min(whole * 10 + (text[i] - '0'), kNumberCeiling);
-  }
-  int firstFraction = 0;
-  bool moreFraction = false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    if (i < text.size() && IsDigit(text[i])) firstFraction = text[i++] - '0';
-    for (; i < text.size() && IsDigit(text[i]); ++i) moreFraction |= text[i] != '0';
-  }
-  bool roundUp = firstFraction > 5 || (firstFraction == 5 && (moreFraction || whole % 2 == 1));
-  if (roundUp) ++whole;
-  return negative ? -whole : whole;
-}
 
 std::string NameText(std::string_view text) {
   std::string name(text);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,19 +19,11 @@ namespace dropfile {
 
 // Conversions of a line's text.
 
-// The text as a decimal number: leading blanks skipped, an optional sign, digits, an optional
-// decimal point and fraction, stopping at the first character that cannot continue the number;
-// rounded to the nearest whole number (halves to the even one). No number gives 0.
-int64_t NumberValue(std::string_view text);
-
-// The number stored in a field of type T; a value beyond the field's range is clamped into it,
-// so a BBS's "unlimited" 99999 minutes become 32767 rather than a negative time.
+// A line read as a number (platform::LeadingNumber) and stored in a field of type T, clamped
+// into its range.
 template <typename T>
 T NumberIn(std::string_view text) {
-  int64_t value = NumberValue(text);
-  if (value < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
-  if (value > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
-  return static_cast<T>(value);
+  return platform::ClampedTo<T>(platform::LeadingNumber(text));
 }
 
 // -1 when the text is exactly "Y", else 0.

@@ -82,10 +82,7 @@ constexpr LineRule kTriBbs[] = {
 };
 static_assert(NumberedInOrder(kTriBbs) && std::size(kTriBbs) == kLineCount);
 
-}  // namespace
-
 void ParseTriBbs(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 10;
   ApplyReadRules(kTriBbs, DropFileLines(contents, kLineCount, LineTrim::kNone), record);
   record.screenDisplay = -1;
   LogonAtClock(record);
@@ -98,12 +95,11 @@ std::string TriBbsContents(const SessionRecord& record) {
   return WrittenLines(kTriBbs, kLineCount, record);
 }
 
-void ReadTriBbs() {
-  SessionRecord record = Session();
-  ParseTriBbs(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void WriteTriBbs() {
-  ReplaceDropFile(Session().dropFilePath, TriBbsContents(Session()), kWriteCheckpoint);
-}
+const TextFormat kTriBbsFormat{.parse = ParseTriBbs,
+                               .contents = TriBbsContents,
+                               .shortForm = kLineCount,
+                               .longForm = kLineCount,
+                               .readCheckpoint = kReadCheckpoint,
+                               .writeCheckpoint = kWriteCheckpoint};

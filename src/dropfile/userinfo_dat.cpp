@@ -41,10 +41,7 @@ constexpr LineRule kUserInfo[] = {
 };
 static_assert(NumberedInOrder(kUserInfo) && std::size(kUserInfo) == kLineCount);
 
-}  // namespace
-
 void ParseUserInfo(std::string_view contents, SessionRecord& record) {
-  record.dropFileType = 8;
   ApplyReadRules(kUserInfo, DropFileLines(contents, kLineCount, LineTrim::kBlanks), record);
   BlankControlBytesInNames(record);
 }
@@ -53,22 +50,19 @@ std::string UserInfoContents(const SessionRecord& record) {
   return WrittenLines(kUserInfo, kLineCount, record);
 }
 
-void ReadUserInfo() {
-  SessionRecord record = Session();
-  ParseUserInfo(ReadDropFileText(record.dropFilePath, kReadCheckpoint), record);
-  Session() = std::move(record);
-}
+}  // namespace
 
-void ReadUserInfoWithDoorSys() {
-  SessionRecord& session = Session();
-  session.savedDropFilePath = session.dropFilePath;
-  session.dropFilePath =
-      session.dropFilePath.substr(0, session.dropFilePath.size() - 12) + "DOOR.SYS";
-  ReadDoorSys();
-  session.dropFilePath = session.savedDropFilePath;
-  ReadUserInfo();
-}
+const TextFormat kUserInfoFormat{.parse = ParseUserInfo,
+                                 .contents = UserInfoContents,
+                                 .shortForm = kLineCount,
+                                 .longForm = kLineCount,
+                                 .readCheckpoint = kReadCheckpoint,
+                                 .writeCheckpoint = kWriteCheckpoint};
 
-void WriteUserInfo() {
-  ReplaceDropFile(Session().dropFilePath, UserInfoContents(Session()), kWriteCheckpoint);
+void ReadUserInfoWithDoorSys(SessionRecord& record) {
+  record.savedDropFilePath = record.dropFilePath;
+  record.dropFilePath = record.dropFilePath.substr(0, record.dropFilePath.size() - 12) + "DOOR.SYS";
+  ReadTextDropFile(kDoorSysFormat, record);
+  record.dropFilePath = record.savedDropFilePath;
+  ReadTextDropFile(kUserInfoFormat, record);
 }

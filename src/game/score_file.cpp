@@ -1,6 +1,5 @@
 #include "game/score_file.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
 #include "platform/input_wait.h"
 #include "platform/line_reader.h"
 #include "platform/run_time_fault.h"
@@ -46,40 +46,9 @@ bool EqualWithoutCase(std::string_view a, std::string_view b) {
 
 std::string Blanks(long count) { return std::string(count > 0 ? count : 0, ' '); }
 
-// The digits of text from at on; at moves past them.
-std::string TakeDigits(std::string_view text, size_t& at) {
-  size_t start = at;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  return std::string(text.substr(start, at - start));
-}
-
-// whole.fraction rounded to the nearest whole number, halves to the even neighbour (as BASIC's
-// CINT rounds); anything beyond the 32-bit range stays beyond it.
-int64_t RoundedValue(std::string_view whole, std::string_view fraction) {
-  constexpr int64_t kBeyondRange = int64_t{1} << 32;
-  int64_t value = 0;
-  for (char digit : whole) value = std::min(value * 10 + (digit - '0'), kBeyondRange);
-  if (fraction.empty() || fraction[0] < '5') return value;
-  bool exactHalf = fraction[0] == '5' && fraction.find_first_not_of('0', 1) == std::string::npos;
-  return exactHalf && value % 2 == 0 ? value : value + 1;
-}
-
-// The leading decimal number of text, blanks ignored; 0 when text starts with no number.
+// The score before a line's first comma.
 int32_t ScoreFromText(std::string_view text) {
-  std::string compact;
-  for (char c : text) {
-    if (c != ' ' && c != '\t') compact += c;
-  }
-  size_t at = 0;
-  bool negative = false;
-  if (at < compact.size() && (compact[at] == '-' || compact[at] == '+')) {
-    negative = compact[at++] == '-';
-  }
-  std::string whole = TakeDigits(compact, at);
-  std::string fraction;
-  if (at < compact.size() && compact[at] == '.') fraction = TakeDigits(compact, ++at);
-  int64_t value = RoundedValue(whole, fraction);
-  return static_cast<int32_t>(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
+  return platform::ClampedTo<int32_t>(platform::NumberIgnoringBlanks(text));
 }
 
 std::string FreshScoreFile() {

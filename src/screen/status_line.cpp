@@ -98,7 +98,8 @@ void DrawStatusLine() {
   PutStatusText(24, titleColumn, title, kStatusColour);
 
   PutMinutes(24, session.minutesUsed);
-  if (session.dropFileType == 1 || session.dropFileType == 2) {
+  if (session.dropFileType == DropFileType::kPcboardSys ||
+      session.dropFileType == DropFileType::kUsersSys) {
     PutStatusText(24, 74, session.sysopNextFlag, kFlagColour);
   }
   PutStatusText(24, 75, session.logonTimeText, kStatusColour);
@@ -129,7 +130,8 @@ void ToggleHelpLine() {
   BeginStatusRows();
   int column = PutStatusText(24, 1, NodeText(session.nodeNumber), kNodeColour);
   std::string keys;
-  if (session.dropFileType == 1 || session.dropFileType == 2) {
+  if (session.dropFileType == DropFileType::kPcboardSys ||
+      session.dropFileType == DropFileType::kUsersSys) {
     keys =
         "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   \x1B = Level-";
   } else {

@@ -124,7 +124,7 @@ TEST_F(DoorStartUpTest, CommandLineOptionsAreTheWordsAfterTheConfigurationPath) 
     EXPECT_EQ(Session().useFossil, c.useFossil);
     EXPECT_EQ(Session().irqNumber, c.irqNumber);
     EXPECT_EQ(Session().commandLine, c.words[0]) << "the path keeps its case";
-    EXPECT_EQ(Session().dropFileType, 3);
+    EXPECT_EQ(Session().dropFileType, DropFileType::kDoorSys);
     EXPECT_EQ(Session().localMode, 0);
     if (c.useFossil == 1) {
       EXPECT_EQ(Session().fossilStatus, 6484);
@@ -154,11 +154,12 @@ TEST_F(DoorStartUpTest, LocalInAnyCaseIsACommandLineLocalSession) {
     StartWith(c.words);
     SessionRecord& session = Session();
     if (!c.local) {
-      EXPECT_EQ(session.dropFileType, 3) << "a directory named local is no option";
+      EXPECT_EQ(session.dropFileType, DropFileType::kDoorSys)
+          << "a directory named local is no option";
       platform::DisarmCarrierLoss();
       continue;
     }
-    EXPECT_EQ(session.dropFileType, 0);
+    EXPECT_EQ(session.dropFileType, DropFileType::kLocal);
     EXPECT_EQ(session.userName, "SysOp");
     EXPECT_EQ(session.firstName, "SysOp");
     EXPECT_EQ(session.minutesAtEntry, 999);
@@ -295,7 +296,7 @@ TEST_F(DoorStartUpTest, UserInfoIsReadAfterTheDoorSysOfItsDirectory) {
   directory.Write("node2/USERINFO.DAT", "ALICE CALLER\r\n38400\r\n");
   ResetSession();
   EXPECT_FALSE(FaultOf({"TAVOLI.CFG", "/FD"}));
-  EXPECT_EQ(Session().dropFileType, 8);
+  EXPECT_EQ(Session().dropFileType, DropFileType::kUserInfoDat);
   EXPECT_EQ(Session().dropFilePath, "NODE2\\USERINFO.DAT");
   EXPECT_EQ(Session().minutesAtEntry, 0) << "line 8 of USERINFO.DAT wins over DOOR.SYS";
 }

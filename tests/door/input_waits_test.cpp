@@ -29,7 +29,7 @@ class InputWaits : public DoorFixture {
     DoorFixture::SetUp();
     SessionRecord& session = Session();
     session.keyboardTimeoutSeconds = 300;
-    session.dropFileType = 9;  // GTUSER.BBS: nothing is written back
+    session.dropFileType = DropFileType::kGtUserBbs;  // GTUSER.BBS: nothing is written back
     session.bbsName = "Test BBS";
     session.programTitle = "TAVOLIAN TRIVIA";
     platform::InstallCarrierLossHandler(HandleCarrierLoss);

@@ -34,7 +34,7 @@ class SessionEndTest : public DoorFixture {
     directory.Write("DOOR.SYS", doorSys);
     SessionRecord& session = Session();
     session.dropFilePath = "DOOR.SYS";
-    ReadDoorSys();
+    ReadDropFile(DropFileType::kDoorSys);
     session.programTitle = "TAVOLIAN TRIVIA";
     session.bbsName = " Test BBS ";
     session.firstName = "ALICE";
@@ -154,7 +154,7 @@ TEST_F(SessionEndTest, GoodbyeFlagsChooseTheLinesTheLogOffAndTheExitCode) {
     platform::ArmCarrierLoss();
     SetExitCode(0);
     Session().goodbyeRequested = 0;
-    Session().dropFileType = c.dropFileType;
+    Session().dropFileType = static_cast<DropFileType>(c.dropFileType);
     Session().dropFilePath = c.dropFileType == 4   ? "CALLINFO.BBS"
                              : c.dropFileType == 8 ? "USERINFO.DAT"
                                                    : "DOOR.SYS";
@@ -241,7 +241,7 @@ TEST_F(SessionEndTest, AFailingWriteBackFaultsAtTheWritersCheckpoint) {
 }
 
 TEST_F(SessionEndTest, KindsWithoutAWriterShowTheWriteErrorAndEndNormally) {
-  Session().dropFileType = 0;
+  Session().dropFileType = DropFileType::kLocal;
   EXPECT_EQ(EndSessionCode("Y"), 0);
   EXPECT_EQ(LocalRow(20), std::string(19, ' ') + "Error writing System File!!");
   EXPECT_NE(caller.Sent().find("Thank you for using "), std::string::npos) << "after goodbye";

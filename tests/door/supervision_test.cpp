@@ -17,7 +17,7 @@ class SupervisionTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    Session().dropFileType = 9;
+    Session().dropFileType = DropFileType::kGtUserBbs;
     Session().bbsName = "Test BBS";
     Session().programTitle = "TAVOLIAN TRIVIA";
     platform::InstallCarrierLossHandler(HandleCarrierLoss);

@@ -89,7 +89,7 @@ class SysopKeysTest : public DoorFixture {
     session.programTitle = "TAVOLIAN TRIVIA";
     session.programVersion = " 1.9";
     session.logonMinute = 12 * 60;
-    session.dropFileType = 3;
+    session.dropFileType = DropFileType::kDoorSys;
     session.securityLevel = 50;
     session.keyboardTimeoutSeconds = 3000;
   }
@@ -173,7 +173,7 @@ TEST_F(SysopKeysTest, EachKeyOfTheTableDoesItsOneThing) {
   auto arrowMode = [](SessionRecord& s) { s.arrowKeysMode = 1; };
   auto pcboard = [](const char* flag) {
     return [flag](SessionRecord& s) {
-      s.dropFileType = 1;
+      s.dropFileType = DropFileType::kPcboardSys;
       s.sysopNextFlag = flag;
     };
   };
@@ -261,7 +261,7 @@ TEST_F(SysopKeysTest, TheStatusLineShowsWhatTheKeysChanged) {
   EXPECT_NE(LocalRow(25).find("Sec(0)=51"), std::string::npos);
   Press(kF4);
   EXPECT_EQ(LocalRow(25).substr(23, 1), "Y") << "the help line shows the new page bell";
-  Session().dropFileType = 2;
+  Session().dropFileType = DropFileType::kUsersSys;
   Press(kAltN);
   EXPECT_EQ(platform::Screen().At(24, 74).character, 'N');
   EXPECT_EQ(platform::Screen().At(24, 74).attribute, 0xF0);
@@ -420,7 +420,7 @@ TEST_F(SysopKeysTest, TheShellsReasonStaysOnTheLocalScreenUntilEnter) {
 
 TEST_F(SysopKeysTest, F8SendsTheCallerBackToTheBbsWithTheGoodbyeLines) {
   Session().bbsName = "Test BBS";
-  Session().dropFileType = 9;  // GTUSER.BBS: nothing to write back here
+  Session().dropFileType = DropFileType::kGtUserBbs;  // GTUSER.BBS: nothing to write back here
   EXPECT_THROW(Press(kF8), ProgramExit);
   EXPECT_NE(caller.Sent().find("Thank you for using"), std::string::npos);
   EXPECT_NE(caller.Sent().find("Test BBS"), std::string::npos);

@@ -31,7 +31,7 @@ class Door32SysTest : public TextDropFileTest {
  protected:
   void Read(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
     PlaceDropFile("DOOR32.SYS", Lines(lines, end));
-    ReadDoor32Sys();
+    ReadDropFile(DropFileType::kDoor32Sys);
   }
 };
 
@@ -42,7 +42,7 @@ TEST_F(Door32SysTest, FillsTheRecordFromEitherLineEnd) {
     Session().useFossil = 1;
     Read(Door32("2", "-1"), end);
     const SessionRecord& record = Session();
-    EXPECT_EQ(record.dropFileType, 11);
+    EXPECT_EQ(record.dropFileType, DropFileType::kDoor32Sys);
     EXPECT_EQ(record.userName, "James Coyle");
     EXPECT_EQ(record.aliasName, "g00r00");
     EXPECT_EQ(record.bbsSoftware, "Mystic 1.12");
@@ -161,7 +161,7 @@ TEST_P(Door32Fault, FaultsWithoutTouchingTheRecord) {
     EXPECT_EQ(fault.errorNumber, GetParam().errorNumber);
     EXPECT_EQ(fault.checkpoint, 32);
   }
-  EXPECT_EQ(Session().dropFileType, 0);
+  EXPECT_EQ(Session().dropFileType, DropFileType::kLocal);
   EXPECT_EQ(Session().userName, "before");
   EXPECT_EQ(Session().useFossil, 0);
 }

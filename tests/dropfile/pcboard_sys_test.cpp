@@ -85,7 +85,7 @@ class PcboardSysTest : public ::testing::Test {
 
   RunTimeFault ReadFault() {
     try {
-      ReadPcboardSys();
+      ReadDropFile(DropFileType::kPcboardSys);
     } catch (const RunTimeFault& fault) {
       return fault;
     }
@@ -116,7 +116,7 @@ class PcboardSysTest : public ::testing::Test {
 };
 
 void ExpectJohnDoe(const SessionRecord& s) {
-  EXPECT_EQ(s.dropFileType, 1);
+  EXPECT_EQ(s.dropFileType, DropFileType::kPcboardSys);
   EXPECT_EQ(s.screenDisplay, -1);
   EXPECT_EQ(s.printerOn, 0);
   EXPECT_EQ(s.pageBell, -1);
@@ -190,7 +190,7 @@ TEST_F(PcboardSysTest, ReadsEachFormAndWritesBackOnlyWhatTheSessionChanged) {
     Bytes usersBefore = ReadFile(users());
     Bytes logBefore = ReadFile(callerLog());
 
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
     ExpectJohnDoe(Session());
 
     PlayTheSession();
@@ -204,7 +204,7 @@ TEST_F(PcboardSysTest, ReadsEachFormAndWritesBackOnlyWhatTheSessionChanged) {
 }
 
 TEST_F(PcboardSysTest, NumbersBeyondTheirFieldAreClamped) {
-  ReadPcboardSys();
+  ReadDropFile(DropFileType::kPcboardSys);
   Bytes usersBefore = ReadFile(users());
   Session().totalUploads = 70000;
   Session().totalDownloads = -70000;
@@ -236,7 +236,7 @@ TEST_F(PcboardSysTest, LogOffLeavesAFreshRecordAndFourCallerLogLines) {
     if (!c.logBefore.empty()) WriteFile(In(c.logName), c.logBefore);
     Bytes usersBefore = ReadFile(users());
 
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
     PlayTheSession();
     Session().nodeNumber = c.nodeNumber;
     Session().goodbyeRequested = 1;
@@ -295,7 +295,7 @@ TEST_F(PcboardSysTest, AFailedWriteFaultsAndLeavesEveryFileAsItWas) {
     SCOPED_TRACE(c.name);
     ResetSession();
     MakeFiles({});
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
     PlayTheSession();
     Session().goodbyeRequested = c.goodbye;
     c.arrange();
@@ -319,7 +319,7 @@ TEST_F(PcboardSysTest, AWriteThatFailsHalfwayPutsTheEarlierRecordsBack) {
   Bytes longLog;
   for (int i = 0; i < 40; ++i) longLog = Concatenated({longLog, AsBytes(LogLine("old call"))});
   WriteFile(callerLog(), longLog);
-  ReadPcboardSys();
+  ReadDropFile(DropFileType::kPcboardSys);
   PlayTheSession();
   Session().goodbyeRequested = 1;
   auto before = Snapshot(dir.Path());
@@ -368,7 +368,7 @@ TEST_F(PcboardSysTest, AFailedReadFaultsAndLeavesTheRecordEmpty) {
     RunTimeFault fault = ReadFault();
     EXPECT_EQ(fault.errorNumber, c.errorNumber);
     EXPECT_EQ(fault.checkpoint, c.checkpoint);
-    EXPECT_EQ(Session().dropFileType, 0);
+    EXPECT_EQ(Session().dropFileType, DropFileType::kLocal);
     EXPECT_EQ(Session().userName, "");
     EXPECT_EQ(Session().connectSpeed, "");
   }
@@ -386,7 +386,7 @@ TEST_F(PcboardSysTest, AMissingPcboardSysIsShownOnTheLocalScreenForFourSeconds) 
 TEST_F(PcboardSysTest, AnEmptyConnectSpeedSendsTheCallerBackAtOnce) {
   WriteFile(pcboardSys(), PcboardSysWith({Text(18, "", 5, '\0')}));
   try {
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
     ADD_FAILURE() << "the reader went on";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 0);
@@ -411,7 +411,7 @@ TEST_F(PcboardSysTest, ABlankSysopNextMarkBecomesXWhenPcboardDatLine78IsMinusOne
     ResetSession();
     MakeFiles({{78, c.line78}});
     WriteFile(pcboardSys(), PcboardSysWith({{8, c.mark}}));
-    ReadPcboardSys();
+    ReadDropFile(DropFileType::kPcboardSys);
     EXPECT_EQ(Session().sysopNextFlag, c.flag);
     WritePcboardSys();
     EXPECT_EQ(ReadFile(pcboardSys())[8], c.flag.empty() ? uint8_t(c.mark[0]) : uint8_t(c.flag[0]));
@@ -422,14 +422,14 @@ TEST_F(PcboardSysTest, PcbdatNamesPcboardDatElsewhere) {
   std::string elsewhere = In("config.dat");
   std::filesystem::rename(pcboardDat(), elsewhere);
   setenv("PCBDAT", elsewhere.c_str(), 1);
-  ReadPcboardSys();
+  ReadDropFile(DropFileType::kPcboardSys);
   unsetenv("PCBDAT");
   EXPECT_EQ(Session().callerCity, "SPRINGFIELD");
 }
 
 TEST_F(PcboardSysTest, UserRecordOneIsTheSysop) {
   WriteFile(pcboardSys(), PcboardSysWith({Int16(23, 1)}));
-  ReadPcboardSys();
+  ReadDropFile(DropFileType::kPcboardSys);
   EXPECT_EQ(Session().isSysop, 1);
 }
 

@@ -129,7 +129,7 @@ class UsersSysTest : public ::testing::Test {
 };
 
 void ExpectJaneRoe(const SessionRecord& s, const Form& form) {
-  EXPECT_EQ(s.dropFileType, 2);
+  EXPECT_EQ(s.dropFileType, DropFileType::kUsersSys);
   EXPECT_EQ(s.usersSysVersion, form.version);
   // From PCBOARD.SYS.
   EXPECT_EQ(s.screenDisplay, -1);
@@ -211,7 +211,7 @@ TEST_F(UsersSysTest, ReadsEachFormAndWritesBackWhatTheSessionChanged) {
     Bytes pcboardSysBefore = ReadFile(pcboardSys());
     Bytes usersBefore = ReadFile(users());
 
-    ReadUsersSys();
+    ReadDropFile(DropFileType::kUsersSys);
     ExpectJaneRoe(Session(), form);
 
     PlayTheSession();
@@ -242,7 +242,7 @@ TEST_F(UsersSysTest, LogOffAddsThisCallToTodayAndLogsRemoteCallersOnly) {
     Bytes usersSysBefore = ReadFile(usersSys());
     Bytes usersBefore = ReadFile(users());
 
-    ReadUsersSys();
+    ReadDropFile(DropFileType::kUsersSys);
     PlayTheSession();
     Session().localMode = c.localMode;
     Session().goodbyeRequested = 1;
@@ -267,7 +267,7 @@ TEST_F(UsersSysTest, LogOffAddsThisCallToTodayAndLogsRemoteCallersOnly) {
 }
 
 TEST_F(UsersSysTest, TodaysMinutesAreClampedIntoTheirField) {
-  ReadUsersSys();
+  ReadDropFile(DropFileType::kUsersSys);
   Session().elapsedMinutesToday = 32760;
   Session().minutesUsed = 100;
   Session().goodbyeRequested = 1;
@@ -304,10 +304,10 @@ TEST_F(UsersSysTest, AFailedReadFaultsAndLeavesTheRecordEmpty) {
     platform::Screen().Reset();
     MakeFiles(kForms[2]);
     c.arrange();
-    RunTimeFault fault = FaultOf(ReadUsersSys);
+    RunTimeFault fault = FaultOf([] { ReadDropFile(DropFileType::kUsersSys); });
     EXPECT_EQ(fault.errorNumber, c.errorNumber);
     EXPECT_EQ(fault.checkpoint, c.checkpoint);
-    EXPECT_EQ(Session().dropFileType, 0);
+    EXPECT_EQ(Session().dropFileType, DropFileType::kLocal);
     EXPECT_EQ(Session().userName, "");
     std::string shown;
     for (int row = 1; row <= 25; ++row) {
@@ -347,7 +347,7 @@ TEST_F(UsersSysTest, AFailedWriteFaultsAndLeavesEveryFileAsItWas) {
     SCOPED_TRACE(c.name);
     ResetSession();
     MakeFiles(kForms[2]);
-    ReadUsersSys();
+    ReadDropFile(DropFileType::kUsersSys);
     PlayTheSession();
     Session().goodbyeRequested = c.goodbye;
     c.arrange();

@@ -1,7 +1,13 @@
-// The conversions that every line-oriented drop file uses.
+// The frame of the line-oriented drop files: the conversions their lines use, the round trip
+// and the re-reading that every format instantiates with its own cases, and the reading and
+// replacing of the file that they share.
 #include "dropfile/text_drop_file.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/run_time_fault.h"
+#include "support/unprivileged.h"
+#include "text_drop_file_test_support.h"
 
 namespace {
 
@@ -58,3 +64,80 @@ TEST(TextDropFileFlags, YFlagAndPort) {
 }
 
 }  // namespace
+
+namespace text_drop_file_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_P(RoundTrip, ReadsTheFieldsAndWritesTheFileBack) {
+  const RoundTripCase& c = GetParam();
+  fs::path companion;
+  if (!c.companionName.empty()) {
+    companion = directory / c.companionName;
+    WriteBytes(companion, Fixture(c.companionFixture + ".txt"));
+  }
+  fs::path path = PlaceDropFile(c.dropFileName, Fixture(c.fixture + ".txt"));
+
+  ReadDropFile(c.type);
+  c.check(Session());
+  Session().minutesLeft = 42;
+  WriteDropFile(c.type);
+
+  EXPECT_EQ(ReadBytes(path), Fixture(c.fixture + ".expected"));
+  if (!companion.empty()) {
+    EXPECT_EQ(ReadBytes(companion), Fixture(c.companionFixture + ".txt"));
+  }
+}
+
+// A file written back reads as the record it was written from, names and dates included.
+TEST_P(Reread, GivesTheSameRecord) {
+  const RereadCase& c = GetParam();
+  const TextFormat& format = *DropFileKindOf(c.type).text;
+  std::vector<std::string> lines = Lines(Fixture(c.fixture + ".txt"), "\r\n");
+  lines[c.line] = c.text;
+  SessionRecord read;
+  read.dropFilePath = "DORINFO2.DEF";
+  SessionRecord again = read;
+  format.parse(Joined(lines), read);
+  EXPECT_EQ(read.*c.field, c.value);
+  read.minutesLeft = read.minutesAtEntry;  // no time has passed
+
+  std::string written = format.contents(read);
+  EXPECT_EQ(Lines(written, "\r\n").at(c.line), c.writtenLine.empty() ? c.value : c.writtenLine);
+  format.parse(written, again);
+  again.minutesLeft = again.minutesAtEntry;
+  EXPECT_TRUE(again == read);
+  EXPECT_EQ(format.contents(again), written);
+}
+
+// A drop file of garbage is read only as far as any real one could reach.
+TEST_F(TextDropFileTest, AHugeFileIsNotReadWhole) {
+  std::string garbage(8 << 20, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(128 + i % 128);
+  PlaceDropFile("DOOR.SYS", "COM1:\r\n" + garbage);
+  ReadDropFile(DropFileType::kDoorSys);
+  EXPECT_GT(Session().connectSpeed.size(), 0u);
+  EXPECT_LT(Session().connectSpeed.size(), 1u << 20);
+  EXPECT_EQ(Session().userName, "");
+}
+
+// The writers share one way of replacing the file; DOOR.SYS stands for all of them here.
+TEST_F(TextDropFileTest, ReadOnlyDirectoryKeepsTheOldFile) {
+  fs::path path = PlaceDropFile("DOOR.SYS", "OLD\r\n");
+  fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string outcome = AsUnprivilegedUser({directory, path}, [] {
+    try {
+      WriteDropFile(DropFileType::kDoorSys);
+      return std::string("no fault");
+    } catch (const RunTimeFault& fault) {
+      return "error " + std::to_string(fault.errorNumber) + " at " +
+             std::to_string(fault.checkpoint);
+    }
+  });
+  EXPECT_EQ(outcome, "error 70 at 9919");
+  EXPECT_EQ(ReadBytes(path), "OLD\r\n");
+}
+
+}  // namespace
+}  // namespace text_drop_file_test

@@ -1,5 +1,7 @@
-// Helpers for the drop-file tests: a clock that stands still and a private directory per test
-// (whole files as bytes come from support/file_bytes.h).
+// Helpers for the drop-file tests: a clock that stands still, a private directory per test
+// (whole files as bytes come from support/file_bytes.h) and the two tests that every
+// line-oriented format instantiates with its own cases: the round trip of a fixture through the
+// file and the re-reading of a file written back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
 #include "platform/clock.h"
 #include "support/file_bytes.h"
@@ -56,5 +60,54 @@ class TextDropFileTest : public ::testing::Test {
   StillClock clock;
   std::filesystem::path directory;
 };
+
+// The text split at end, which every line of it carries.
+inline std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t stop = text.find(end, start);
+    lines.push_back(text.substr(start, stop - start));
+    start = stop + end.size();
+  }
+  return lines;
+}
+
+inline std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A fixture read into the session, its fields checked, and the file written back.
+struct RoundTripCase {
+  std::string name;
+  std::string fixture;       // <fixture>.txt is read, <fixture>.expected is what is written
+  std::string dropFileName;  // the name in the drop-file directory
+  DropFileType type;
+  void (*check)(const SessionRecord& session);
+  std::string companionName = "";  // another drop file read with it, never written
+  std::string companionFixture = "";
+};
+
+class RoundTrip : public TextDropFileTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// One line of a fixture replaced, parsed, written and parsed again.
+struct RereadCase {
+  std::string name;
+  std::string fixture;
+  size_t line;  // 0-based
+  std::string text;
+  DropFileType type;
+  std::string SessionRecord::*field;
+  std::string value;             // the field as read
+  std::string writtenLine = "";  // the line as written back, when it is not value
+};
+
+class Reread : public TextDropFileTest, public ::testing::WithParamInterface<RereadCase> {};
+
+// DOOR.SYS stands for DOOR.SYS, DORINFO for DORINFO1.DEF.
+inline std::string ExampleFileName(const DropFileKind& kind) {
+  return std::string(kind.name) + (kind.nameInLastTwelve ? "1.DEF" : "");
+}
 
 }  // namespace text_drop_file_test

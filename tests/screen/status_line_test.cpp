@@ -63,13 +63,13 @@ class StatusLineTest : public DoorFixture {
     session.timesOn = 5;
     session.totalUploads = 3;
     session.totalDownloads = 4;
-    session.dropFileType = 3;
+    session.dropFileType = DropFileType::kDoorSys;
   }
 };
 
 // The PCBoard caller of the dumps: node 12, a sysop-next mark, large counters.
 void PcboardCaller(SessionRecord& session) {
-  session.dropFileType = 1;
+  session.dropFileType = DropFileType::kPcboardSys;
   session.nodeNumber = 12;
   session.sysopNextFlag = "X";
   session.userName = "Mary Smith";
@@ -116,7 +116,7 @@ TEST_F(StatusLineTest, RowsMatchTheSavedDumps) {
        [](SessionRecord& s) {
          s.localMode = 1;  // no "E" for a local session, whatever errorCorrecting says
          s.connectSpeed = "LOCAL";
-         s.dropFileType = 0;
+         s.dropFileType = DropFileType::kLocal;
          s.userName = "Bartholomew Jebediah Fitzwilliam III";
          s.timesOn = 1234;
        },
