@@ -46,9 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.cursorColumn = static_cast<int16_t>(data[2] % 90);
   std::string text(reinterpret_cast<const char*>(data) + 6, size - 6);
   BlankControlBytes(text);
-  PrintText(text, data[3] & 15, data[3] >> 4 & 7, data[3] >> 7, data[4] & 1, data[1] >> 5,
-            static_cast<int16_t>(data[2] >> 4 ? (data[2] >> 1) % 85 : 0), data[4] >> 1 & 1,
-            data[4] >> 2 & 1, data[4] >> 3 & 3, data[5] & 1);
+  constexpr LetterCase kCases[] = {LetterCase::kUnchanged, LetterCase::kUpper, LetterCase::kLower,
+                                   LetterCase::kUnchanged};
+  PrintText(text, {.foreground = static_cast<int16_t>(data[3] & 15),
+                   .background = static_cast<int16_t>(data[3] >> 4 & 7),
+                   .blink = (data[3] >> 7) != 0,
+                   .beep = (data[4] & 1) != 0,
+                   .row = static_cast<int16_t>(data[1] >> 5),
+                   .column = static_cast<int16_t>(data[2] >> 4 ? (data[2] >> 1) % 85 : 0),
+                   .newLine = (data[4] >> 1 & 1) != 0,
+                   .centre = (data[4] >> 2 & 1) != 0,
+                   .letterCase = kCases[data[4] >> 3 & 3],
+                   .markup = (data[5] & 1) != 0});
   if (!SequencesComplete(caller.Sent())) std::abort();
   if (session.cursorRow < 1 || session.cursorRow > 23) std::abort();
   if (session.cursorColumn < 1 || session.cursorColumn > 80) std::abort();

@@ -80,7 +80,7 @@ inline void CheckWholeFile(const TextFormat& format, const std::string& written)
 
 // DORINFOx.DEF writes a local session's port as COM0, whatever the line said.
 inline bool DorinfoPortAsWritten(SessionRecord& record) {
-  if (record.localMode != 1 || record.comPortText == "COM0") return false;
+  if (!IsLocalSession(record) || record.comPortText == "COM0") return false;
   record.comPortText = "COM0";
   return true;
 }

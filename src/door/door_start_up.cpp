@@ -222,7 +222,7 @@ void DoorStartUp() {
   DrawStatusLine();
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
   session.cursorColumn = static_cast<int16_t>(platform::Screen().CursorColumn());
-  if (session.localMode != 1) {
+  if (!IsLocalSession(session)) {
     platform::SetCallerDescriptor(session.callerOnHandle == 1 ? session.callerHandle : -1);
     platform::SetTelnetOnSockets(session.telnetOff == 0);
     platform::SetCallerUtf8(session.characterSetOption == 1);

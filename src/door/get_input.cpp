@@ -31,11 +31,7 @@ using platform::key::kCursorUp;
 
 // The state of one call; chat calls GetInput from inside GetInput, so each call has its own.
 struct InputCall {
-  int16_t maxLength;
-  int16_t inputForeground;
-  int16_t inputBackground;
-  int16_t autoReturn;
-  int16_t echo;
+  const InputOptions& options;
   int16_t startColumn = 0;
   std::vector<std::string> wrappedLines;
   size_t wrappedLength = 0;
@@ -76,12 +72,12 @@ void StepCountersBack(SessionRecord& session) {
 void Backspace(InputCall& call) {
   SessionRecord& session = Session();
   if (!session.inputText.empty()) {
-    if (session.screenDisplay == -1) {
+    if (LocalDisplayOn(session)) {
       LocalBackspace(session.cursorRow, session.cursorColumn);
     } else {
       StepCountersBack(session);
     }
-    if (session.localMode == 0) platform::SendToCaller("\b \b");
+    if (!IsLocalSession(session)) platform::SendToCaller("\b \b");
     session.inputText.pop_back();
     platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
   }
@@ -91,7 +87,7 @@ void Backspace(InputCall& call) {
     session.cursorColumn = static_cast<int16_t>(
         call.wrappedLines.size() == 1 ? length + call.startColumn : length + 1);
     --session.cursorRow;
-    PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+    PrintText("", {.row = session.cursorRow, .column = session.cursorColumn});
     call.wrappedLines.pop_back();
     call.wrappedLength -= length;
   }
@@ -113,10 +109,14 @@ bool WrapWord(InputCall& call) {
       static_cast<int16_t>(session.cursorColumn - static_cast<int>(session.inputText.size()) +
                            static_cast<int>(blank) + 1);
   session.literalNextPrint = 1;
-  PrintText(std::string(carried.size(), ' '), call.inputForeground, call.inputBackground, 0, 0,
-            session.cursorRow, session.cursorColumn, 1, 0, 0, 0);
+  PrintText(std::string(carried.size(), ' '), {.foreground = call.options.inputForeground,
+                                               .background = call.options.inputBackground,
+                                               .row = session.cursorRow,
+                                               .column = session.cursorColumn,
+                                               .newLine = true});
   session.literalNextPrint = 1;
-  PrintText(carried, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+  PrintText(carried, {.foreground = call.options.inputForeground,
+                      .background = call.options.inputBackground});
   session.inputText = carried;
   return true;
 }
@@ -146,19 +146,21 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std
   }
   session.lastKeyTime = now;
   size_t length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 0 && length == static_cast<size_t>(call.maxLength)) {
-    PrintText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  int16_t maxLength = call.options.maxLength;
+  if (maxLength > 0 && !call.options.autoReturn && length == static_cast<size_t>(maxLength)) {
+    PrintText("", {.beep = true});
     return TurnResult::kGoOn;
   }
   std::string character = FirstByte(localKey) > 31 ? localKey.substr(0, 1) : remoteKey;
-  if (call.echo == 1) {
+  if (call.options.echo) {
     session.literalNextPrint = 1;
-    PrintText(character, call.inputForeground, call.inputBackground, 0, 0, 0, 0, 0, 0, 0, 0);
+    PrintText(character, {.foreground = call.options.inputForeground,
+                          .background = call.options.inputBackground});
   }
   session.inputText += character;
   if (!WrapWord(call)) return TurnResult::kEnd;
   length = session.inputText.size() + call.wrappedLength;
-  if (call.maxLength > 0 && call.autoReturn == 1 && length >= static_cast<size_t>(call.maxLength)) {
+  if (maxLength > 0 && call.options.autoReturn && length >= static_cast<size_t>(maxLength)) {
     return TurnResult::kEnd;
   }
   return TurnResult::kGoOn;
@@ -181,12 +183,12 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen, bool portQuie
   std::string remoteKey;
   int16_t remoteCode = 0;
   // SIGHUP or SIGTERM: the BBS (or, in a local session, the system) is taking the node back.
-  if (session.localMode == 1 && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
-  if (session.localMode == 0 && !portQuiet) {
+  if (IsLocalSession(session) && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
+  if (!IsLocalSession(session) && !portQuiet) {
     if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
     int16_t byte = platform::PortReadByte();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
-    if (session.useFossil == 1 && remoteKey == "*") remoteKey.clear();
+    if (UsesFossil(session) && remoteKey == "*") remoteKey.clear();
     if (!remoteKey.empty()) {
       DecodeKey(remoteKey);
       remoteCode = session.keyCode;
@@ -230,23 +232,23 @@ void DecodeKey(std::string_view key) {
   Session().keyCode = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
 }
 
-void GetInput(int16_t maxLength, int32_t timeoutSeconds, int16_t inputForeground,
-              int16_t inputBackground, int16_t autoReturn, std::string_view prompt,
-              int16_t promptForeground, int16_t promptBackground, int16_t promptRow,
-              int16_t promptColumn, int16_t echo) {
+void GetInput(const InputOptions& options) {
   SessionRecord& session = Session();
   platform::Screen().SetCursorVisible(true);
   session.inputText.clear();
   if (!session.lastInputTimedOut) session.lastKeyTime = platform::SecondsSinceMidnight();
   session.lastInputTimedOut = false;
   int32_t startTime = platform::SecondsSinceMidnight();
-  InputCall call{
-      maxLength, inputForeground, inputBackground, autoReturn, echo, session.cursorColumn, {}, 0};
+  InputCall call{options, session.cursorColumn, {}, 0};
   bool statusDrawn = false;
 
-  PrintText(prompt, promptForeground, promptBackground, 0, 0, promptRow, promptColumn, 0, 0, 0, 1);
+  PrintText(options.prompt, {.foreground = options.promptForeground,
+                             .background = options.promptBackground,
+                             .row = options.promptRow,
+                             .column = options.promptColumn,
+                             .markup = true});
   platform::SendHeldOutput();
-  int32_t timeout = std::abs(timeoutSeconds);
+  int32_t timeout = std::abs(options.timeoutSeconds);
   bool portQuiet = false;
   bool keysUnpainted = false;  // keys were answered since the local screen was last painted
   bool paintHeld = false;      // and their paint has already waited its moment

@@ -38,12 +38,13 @@ std::string LogStamp() {
 
 // A line of the goodbye: centred with markup on an ANSI terminal, indented by hand otherwise.
 void PrintGoodbyeLine(const std::string& markupText, const std::string& upperText,
-                      int16_t foreground, int16_t newLine) {
-  if (Session().ansiDetected == -1) {
-    PrintText(markupText, foreground, 0, 0, 0, 0, 0, newLine, 1, 0, 1);
+                      int16_t foreground, bool newLine) {
+  if (HasAnsi(Session())) {
+    PrintText(markupText,
+              {.foreground = foreground, .newLine = newLine, .centre = true, .markup = true});
   } else {
-    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText, foreground, 0,
-              0, 0, 0, 0, newLine, 0, 0, 1);
+    PrintText(std::string(static_cast<size_t>(Indent(upperText)), ' ') + markupText,
+              {.foreground = foreground, .newLine = newLine, .markup = true});
   }
 }
 
@@ -51,12 +52,12 @@ void SayGoodbye() {
   SessionRecord& session = Session();
   NewLine(1);
   PrintGoodbyeLine("Thank you for using ^" + session.programTitle + "^",
-                   "Thank YOU FOR USING " + session.programTitle, 14, 1);
+                   "Thank YOU FOR USING " + session.programTitle, 14, true);
   NewLine(1);
   std::string board = platform::TrimBlanks(session.bbsName);
   PrintGoodbyeLine("Please wait while |" + board + "| reloads.",
-                   "PLEASE WAIT WHILE " + board + " RELOADS.", 11, 0);
-  PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+                   "PLEASE WAIT WHILE " + board + " RELOADS.", 11, false);
+  PrintText(" ", {.newLine = true});
 }
 
 void LogOff() {
@@ -66,11 +67,11 @@ void LogOff() {
                   ? 1
                   : 62);
   NewLine(1);
-  PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0,
-            0, 0);
+  PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed),
+            {.foreground = 11, .newLine = true});
   NewLine(1);
-  PrintText("Thanks for calling, " + session.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  if (session.localMode == 0) {
+  PrintText("Thanks for calling, " + session.firstName + "!", {.foreground = 10, .newLine = true});
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::Pause(2);
     platform::PortSetDtr(0);
@@ -93,11 +94,11 @@ void EndSession(std::string_view goodbye) {
 
   if (CommandLineLocalSession()) {
     NewLine(1);
-    PrintText("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    PrintText("Returning you to DOS", {.newLine = true});
   } else {
     if (flag == "Y") SayGoodbye();
     if (flag == "G") session.goodbyeRequested = 1;
-    if (session.dropFileType == DropFileType::kUserInfoDat && session.goodbyeRequested == 1)
+    if (session.dropFileType == DropFileType::kUserInfoDat && LogOffRequested(session))
       session.userInfoLine16 = "Y";
     if (!WriteDropFile()) {
       ShowLocalError("Error writing System File!!");
@@ -105,12 +106,12 @@ void EndSession(std::string_view goodbye) {
       platform::Pause(4);
     }
   }
-  if (session.goodbyeRequested == 1) LogOff();
+  if (LogOffRequested(session)) LogOff();
   if (session.lastErrorNumber != 0) {
     AppendLogLine("Velkor: ERROR # " + NumberStyle(session.lastErrorNumber) + " AT LINE " +
                   NumberStyle(session.lastErrorCheckpoint) + LogStamp());
   }
-  if (session.localMode == 0) {
+  if (!IsLocalSession(session)) {
     platform::DisarmCarrierLoss();
     platform::PortClose();
   }

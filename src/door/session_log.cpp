@@ -20,10 +20,10 @@ std::string NodeText(int node) { return node > 0 ? std::to_string(node) : "-"; }
 
 std::string ConnectionText() {
   const SessionRecord& session = Session();
-  if (session.localMode == 1) return "local";
+  if (IsLocalSession(session)) return "local";
   std::string line = platform::DescribeDescriptor(platform::PortInputFd());
   // A DOOR32.SYS socket is the caller's line itself, not the door's standard input and output.
-  bool onStdio = session.useFossil == 1 && session.callerOnHandle != 1;
+  bool onStdio = UsesFossil(session) && session.callerOnHandle != 1;
   return onStdio ? "standard input and output, " + line : line;
 }
 
@@ -101,7 +101,7 @@ void LogSessionStart() {
 }
 
 void LogTerminal() {
-  if (Session().ansiDetected != -1) return LogEvent("terminal", "no ANSI");
+  if (!HasAnsi(Session())) return LogEvent("terminal", "no ANSI");
   LogEvent("terminal", platform::CallerUtf8() ? "ANSI, UTF-8" : "ANSI, code page 437");
 }
 

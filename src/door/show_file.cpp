@@ -32,17 +32,17 @@ void AskEnterOrExit(bool holdWhatFollows) {
   }
   int16_t savedRow = session.cursorRow;
   int16_t savedColumn = session.cursorColumn;
-  if (session.ansiDetected == -1) {
-    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  if (HasAnsi(session)) {
+    PrintText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+              {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
   } else {
     if (session.cursorRow < 23) NewLine(1);
-    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0, 0,
-              1, 0, 0, 0);
+    PrintText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", {.newLine = true});
   }
   session.noFinalNewLine = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 1, .inputForeground = 10, .autoReturn = true, .promptForeground = 11});
   if (holdWhatFollows) platform::HoldOutput();
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
     session.cursorRow = savedRow;
     session.cursorColumn = savedColumn;
@@ -97,9 +97,9 @@ class ScreenFileLines {
 
 void SendMovementPiece(std::string_view piece) {
   SessionRecord& session = Session();
-  if (session.localMode == 0) platform::SendToCaller(piece);
+  if (!IsLocalSession(session)) platform::SendToCaller(piece);
   if (piece.back() == '\0') piece.remove_suffix(1);
-  if (session.screenDisplay == -1) WriteLocal(0, 0, piece);
+  if (LocalDisplayOn(session)) WriteLocal(0, 0, piece);
 }
 
 // The lines joined without their ends and a NUL after them. A piece goes to the caller before
@@ -129,12 +129,12 @@ void ShowLines(ScreenFileLines& lines) {
   int page = 1;
   platform::HoldOutput();
   for (std::string line; lines.Next(line);) {
-    if (session.screenDisplay == -1) {
+    if (LocalDisplayOn(session)) {
       platform::Screen().SetAttribute(0x0F);
       platform::ConsoleWrite(line);
       platform::ConsoleWrite("\r\n");
     }
-    if (session.localMode == 0) {
+    if (!IsLocalSession(session)) {
       platform::SendToCaller(line);
       platform::SendToCaller(std::string_view("\0\r\n", 3));
     }
@@ -156,12 +156,12 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
   std::string name(platform::TrimBlanks(fileName));
   if (FileExists(name) == 0) {
     NewLine(1);
-    PrintText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("File not found!", {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     LogFailure("the screen file " + name + " is missing");
     platform::Pause(2);
     return;
   }
-  PrintText("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  PrintText("", {.row = 1, .column = 1});
   ScreenFileLines lines(name);
   if (lines.IsMovementFile()) {
     ShowMovementFile(lines);
@@ -176,16 +176,17 @@ void PressEnter() {
   if (session.cursorRow == 23) NewLine(1);
   int16_t savedRow = session.cursorRow;
   int16_t savedColumn = session.cursorColumn;
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
-    PrintText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    PrintText(" Press (%}ENTER}) to Continue ",
+              {.foreground = 12, .row = 23, .column = 1, .centre = true, .markup = true});
   } else {
     if (session.cursorRow < 23) NewLine(1);
-    PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
   session.noFinalNewLine = 1;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
-  if (session.ansiDetected == -1) {
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
+  if (HasAnsi(session)) {
     ClearToEndOfLine(23, 1, 0);
     session.cursorRow = savedRow;
     session.cursorColumn = savedColumn;

@@ -24,7 +24,7 @@ bool InRefreshWindow(int32_t idle) {
 
 bool RefreshApplies() {
   SessionRecord& session = Session();
-  return session.localMode == 0 || session.connectSpeed != "LOCAL";
+  return !IsLocalSession(session) || session.connectSpeed != "LOCAL";
 }
 
 // Whole seconds from now to the next second at which a check of the input loop acts; 0 when
@@ -68,11 +68,16 @@ void RefreshIdlePort() {
 
 void OpenCallerPort() {
   SessionRecord& session = Session();
-  if (session.useFossil == 1) {
+  if (UsesFossil(session)) {
     platform::PortOpen(session.comPort, session.fossilStatus, 0, 0, 0, 3, 1);
     if (session.fossilStatus != platform::kFossilAnswered) {
       ClearScreen(0);
-      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      PrintText("Fossil driver not initialized!", {.foreground = 12,
+                                                   .blink = true,
+                                                   .row = 10,
+                                                   .column = 1,
+                                                   .newLine = true,
+                                                   .centre = true});
       NoteSessionEnd("no connection");
       LogFailure("the caller's connection on standard input and output cannot be used");
       platform::Pause(5);
@@ -94,19 +99,20 @@ void CheckTime(int32_t& lastKeyTime) {
     NewLine(2);
     PrintText("Keyboard timeout after" + platform::SignedNumber(timeout / 60) + "." +
                   std::to_string((timeout % 60) * 100 / 60) + " minutes . . .",
-              12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+              {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     platform::Pause(3);
     NoteSessionEnd("keyboard time-out");
     EndSession("Y");
   }
   if (session.minutesLeft < 2) {
     NewLine(1);
-    PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("Sorry, but your time has expired!",
+              {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     NoteSessionEnd("time limit");
     EndSession("Y");
   }
   platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
-  if (InRefreshWindow(idle) && (session.localMode == 0 || session.connectSpeed != "LOCAL")) {
+  if (InRefreshWindow(idle) && (!IsLocalSession(session) || session.connectSpeed != "LOCAL")) {
     RefreshIdlePort();
   }
 }
@@ -116,9 +122,9 @@ std::chrono::milliseconds LongestWait(int32_t nowMilliseconds, int32_t promptSta
   int32_t seconds = SecondsToNextCheck(nowMilliseconds / 1000, promptStart, promptTimeout);
   // A console follows its terminal's size and times the ESC key; a serial line's carrier is
   // only seen by asking: both are looked after at every tick, as before.
-  bool needsTicks =
-      platform::Display().Attached() || (Session().localMode == 0 && platform::PortInputFd() >= 0 &&
-                                         !platform::PortHangupWakesWait());
+  bool needsTicks = platform::Display().Attached() ||
+                    (!IsLocalSession(Session()) && platform::PortInputFd() >= 0 &&
+                     !platform::PortHangupWakesWait());
   if (seconds == 0 || needsTicks) return kTick;
   // Just past the second at which the check acts, so that the clock shows it by then.
   return std::chrono::milliseconds(seconds * 1000 - nowMilliseconds % 1000 + 1);
@@ -140,7 +146,7 @@ void HandleCarrierLoss() {
     platform::PortClose();
     return;
   }
-  if (session.screenDisplay == -1) {
+  if (LocalDisplayOn(session)) {
     ClearScreen(0);
     platform::Screen().SetAttribute(0x0C);
     WriteLocal(10, 20, "Carrier lost ...");

@@ -48,7 +48,7 @@ void RestorePrompt(const InterruptedPrompt& saved) {
   RestoreScreen(saved.screen);
   session.cursorRow = saved.row;
   session.cursorColumn = saved.column;
-  PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+  PrintText("", {.row = session.cursorRow, .column = session.cursorColumn});
   session.inputText = saved.input;
   session.noFinalNewLine = saved.noFinalNewLine;
 }
@@ -85,13 +85,13 @@ void AdjustLevel(int32_t change) {
 void ToggleNextFlag(const char* mark) {
   SessionRecord& session = Session();
   session.sysopNextFlag = session.sysopNextFlag == mark ? " " : mark;
-  if (session.screenDisplay == -1) DrawStatusLine();
+  if (LocalDisplayOn(session)) DrawStatusLine();
 }
 
 void ToggleDisplay() {
   SessionRecord& session = Session();
   platform::TextScreen& screen = platform::Screen();
-  if (session.screenDisplay == 0) {
+  if (!LocalDisplayOn(session)) {
     session.screenDisplay = -1;
     screen.SetScrollWindow(1, 25);
     screen.ClearRows(24, 25, 0x70);
@@ -112,7 +112,7 @@ void ToggleDisplay() {
 
 // A line for the sysop alone, in light red, which stays until the screen is next cleared.
 void ShowLocalOnly(int16_t row, const std::string& text) {
-  if (Session().screenDisplay != -1) return;
+  if (!LocalDisplayOn(Session())) return;
   WriteLocal(row, 1, "\x1b[1;31;40m" + text + "\x1b[0m");
   platform::Screen().SetCursor(Session().cursorRow, Session().cursorColumn);
 }
@@ -129,7 +129,7 @@ void RestoreScreen(const ScreenImage& screenImage) {
   std::string run;
   int16_t previousForeground = 0;
   int16_t previousBackground = 0;
-  int16_t previousBlink = 0;
+  bool previousBlink = false;
   SplitAttribute(static_cast<int16_t>(screenImage[0] >> 8), previousForeground, previousBackground);
   if (previousForeground > 15) previousForeground = static_cast<int16_t>(previousForeground - 16);
   for (int cell = 0; cell < 1840; ++cell) {
@@ -137,36 +137,42 @@ void RestoreScreen(const ScreenImage& screenImage) {
     int16_t background = 0;
     SplitAttribute(static_cast<int16_t>(screenImage[static_cast<size_t>(cell)] >> 8), foreground,
                    background);
-    int16_t blink = 0;
+    bool blink = false;
     if (foreground > 15) {
       foreground = static_cast<int16_t>(foreground - 16);
-      blink = 1;
+      blink = true;
     }
     char character = static_cast<char>(screenImage[static_cast<size_t>(cell)] & 0xFF);
     if (foreground == previousForeground && background == previousBackground &&
         blink == previousBlink) {
       run += character;
     } else {
-      PrintText(run, previousForeground, previousBackground, previousBlink, 0, 0, 0, 0, 0, 0, 0);
-      PrintText(std::string(1, character), foreground, background, blink, 0, 0, 0, 0, 0, 0, 0);
+      PrintText(run, {.foreground = previousForeground,
+                      .background = previousBackground,
+                      .blink = previousBlink});
+      PrintText(std::string(1, character),
+                {.foreground = foreground, .background = background, .blink = blink});
       run.clear();
     }
     previousForeground = foreground;
     previousBackground = background;
     previousBlink = blink;
     if (cell % 80 == 79) {
-      PrintText(run, foreground, background, blink, 0, 0, 0, cell < 1760 ? 1 : 0, 0, 0, 0);
+      PrintText(run, {.foreground = foreground,
+                      .background = background,
+                      .blink = blink,
+                      .newLine = cell < 1760});
       run.clear();
     }
   }
-  if (Session().screenDisplay == -1) PutImageBack(screenImage);
+  if (LocalDisplayOn(Session())) PutImageBack(screenImage);
 }
 
 void DosShell() {
   SessionRecord& session = Session();
   InterruptedPrompt saved = SavePrompt();
   NewLine(1);
-  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Sysop has exited to DOS ...", {.foreground = 12, .newLine = true});
   NewLine(1);
 
   platform::TextScreen& screen = platform::Screen();
@@ -183,7 +189,7 @@ void DosShell() {
 
   ClearScreen(0);
   NewLine(2);
-  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PrintText("I'm back. Thanks for waiting!", {.foreground = 11, .newLine = true, .centre = true});
   if (!ran) ShowLocalOnly(6, error);
   PressEnter();
   RestorePrompt(saved);
@@ -196,8 +202,8 @@ void SysopChat() {
   InterruptedPrompt saved = SavePrompt();
 
   ClearScreen(0);
-  PrintText("Sysop CHAT active at " + platform::ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
-            session.cursorColumn, 1, 0, 0, 0);
+  PrintText("Sysop CHAT active at " + platform::ClockHoursMinutes(),
+            {.row = session.cursorRow, .column = session.cursorColumn, .newLine = true});
   int16_t chatStartMinute = platform::ClockMinuteOfDay();
   session.chatActive = 1;
   session.cursorRow = 3;
@@ -205,12 +211,12 @@ void SysopChat() {
   for (;;) {
     platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
     if (session.inputText == "\x1b") break;
-    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.inputForeground = 10, .autoReturn = true, .promptForeground = 11, .echo = true});
   }
   session.inputText.clear();
   NewLine(2);
-  PrintText("Sysop CHAT ended at " + platform::ClockHoursMinutes(), 15, 0, 0, 0, session.cursorRow,
-            session.cursorColumn, 1, 0, 0, 0);
+  PrintText("Sysop CHAT ended at " + platform::ClockHoursMinutes(),
+            {.row = session.cursorRow, .column = session.cursorColumn, .newLine = true});
   int16_t chatEndMinute = platform::ClockMinuteOfDay();
   session.minutesAdjust =
       static_cast<int16_t>(session.minutesAdjust - ChatMinutes(chatStartMinute, chatEndMinute));
@@ -218,7 +224,7 @@ void SysopChat() {
 
   session.chatActive = 0;
   session.screenDisplay = savedScreenDisplay;
-  if (session.screenDisplay == 0) {
+  if (!LocalDisplayOn(session)) {
     platform::Screen().SetAttribute(0x07);
     platform::Screen().SetScrollWindow(1, 25);
     platform::Screen().ClearRows(1, 25, 0x07);

@@ -98,7 +98,7 @@ bool TerminalSpeaksUtf8() {
 
 void DetectTerminal() {
   SessionRecord& session = Session();
-  if (session.localMode == 1) {
+  if (IsLocalSession(session)) {
     session.ansiDetected = -1;
     return;
   }

@@ -89,7 +89,7 @@ void MakeLocal(SessionRecord& record) {
 void ChooseConnection(SessionRecord& record) {
   record.comPort = 1;
   record.comPortText = "COM1";
-  if (record.useFossil == 1) return;
+  if (UsesFossil(record)) return;
   switch (record.commType) {
     case kCommTelnet:
       record.useFossil = 1;

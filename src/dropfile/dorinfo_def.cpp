@@ -37,7 +37,7 @@ void ReadGraphics(SessionRecord& record, const std::string& text) {
 std::string WriteBbsName(const SessionRecord& record) { return TrimBlanks(record.dropBbsName); }
 
 std::string WritePort(const SessionRecord& record) {
-  return record.localMode == 1 ? "COM0" : record.comPortText;
+  return IsLocalSession(record) ? "COM0" : record.comPortText;
 }
 
 // A non-negative number keeps the blank in front that stands for its sign.

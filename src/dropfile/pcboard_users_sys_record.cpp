@@ -77,7 +77,7 @@ void TakeUsersSysFields(RecordBytes record, SessionRecord& session) {
 
 void StoreUsersSysFields(const SessionRecord& session, std::string_view clockTime, int32_t today,
                          MutableRecordBytes record, int16_t checkpoint) {
-  bool goodbye = session.goodbyeRequested == 1;
+  bool goodbye = LogOffRequested(session);
   StoreByte(record, kPageLength, session.pageLength, checkpoint);
   StoreByte(record, kByte236, session.usersSysByte236, checkpoint);
   StoreByte(record, kUpdatedMark, 1, checkpoint);

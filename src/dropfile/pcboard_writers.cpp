@@ -64,7 +64,7 @@ std::array<uint8_t, kUsersFileRecordSize> UsersFileRecordToWrite(const SessionRe
 
 std::array<uint8_t, kPcboardSysSize> PcboardSysRecordToWrite(const SessionRecord& session,
                                                              PcboardFields fields) {
-  if (session.goodbyeRequested == 1) return GoodbyePcboardSys(session);
+  if (LogOffRequested(session)) return GoodbyePcboardSys(session);
   std::array<uint8_t, kPcboardSysSize> record = session.pcboardSysRecord;
   StorePcboardSysFields(session, fields, record);
   return record;
@@ -85,7 +85,7 @@ void WritePcboardSys() {
   std::vector<platform::RecordWrite> writes = {UsersFileWrite(session)};
   writes.push_back(PcboardSysWrite(session, PcboardFilePath(session.dropFilePath),
                                    PcboardFields::kAll, kPcboardSysWriter));
-  if (session.goodbyeRequested == 1) writes.push_back(CallerLogWrite(session, kPcboardSysWriter));
+  if (LogOffRequested(session)) writes.push_back(CallerLogWrite(session, kPcboardSysWriter));
   platform::WriteRecords(writes);
 }
 
@@ -95,7 +95,7 @@ void WriteUsersSys() {
   std::string pcboardSys = PcboardFilePath(BesideUsersSys(session.dropFilePath, "PCBOARD.SYS"));
   writes.push_back(
       PcboardSysWrite(session, pcboardSys, PcboardFields::kBesideUsersSys, kUsersSysPcboardSys));
-  if (session.goodbyeRequested == 1 && session.localMode == 0) {
+  if (LogOffRequested(session) && !IsLocalSession(session)) {
     writes.push_back(CallerLogWrite(session, kUsersSysCallerLog));
   }
   writes.push_back(UsersSysWrite(session));

@@ -220,3 +220,12 @@ int ExitCode();
 // The session's minute counters (nowMinute, minutesInDoor, minutesUsed, minutesLeft) from the
 // clock, counting on past midnight.
 void RecomputeTimeCounters();
+
+// The flags read by name. The record keeps the values that the drop files and their writers use
+// (-1/0, or 1/0 for localMode, useFossil and goodbyeRequested); these say what each one means.
+inline bool IsLocalSession(const SessionRecord& session) { return session.localMode == 1; }
+inline bool LocalDisplayOn(const SessionRecord& session) { return session.screenDisplay == -1; }
+inline bool HasAnsi(const SessionRecord& session) { return session.ansiDetected == -1; }
+inline bool HasColour(const SessionRecord& session) { return session.graphicsMode == -1; }
+inline bool UsesFossil(const SessionRecord& session) { return session.useFossil == 1; }
+inline bool LogOffRequested(const SessionRecord& session) { return session.goodbyeRequested == 1; }

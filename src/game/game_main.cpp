@@ -48,7 +48,8 @@ void QuitGame() {
   AddScore(Session().totalScore);
   ShowTopTen("N");
   ClearScreen(0);
-  PrintText("*}Returning you to} " + Session().bbsName + " *}....}", 10, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  PrintText("*}Returning you to} " + Session().bbsName + " *}....}",
+            {.foreground = 10, .row = 1, .column = 1, .markup = true});
   platform::Pause(1);
   ExitToBbs();
 }
@@ -61,7 +62,13 @@ void PlaySet(const char* introduction, const char* questions) {
 
 void MainMenu() {
   ShowFile("MENU.DAT", 0);
-  GetInput(1, 160, 15, 0, 1, kMenuPrompt, 7, 0, 19, 3, 0);
+  GetInput({.maxLength = 1,
+            .timeoutSeconds = 160,
+            .autoReturn = true,
+            .prompt = kMenuPrompt,
+            .promptForeground = 7,
+            .promptRow = 19,
+            .promptColumn = 3});
   std::string menuChoice = platform::UpperCase(Session().inputText);
   if (menuChoice == "1") {
     PlaySet("1.DAT", "QUEST1.DAT");
@@ -76,7 +83,8 @@ void MainMenu() {
   } else if (menuChoice == "Q") {
     QuitGame();
   } else {
-    PrintText("is an Invalid selection!", 12, 0, 0, 1, 19, 36, 0, 0, 0, 1);
+    PrintText("is an Invalid selection!",
+              {.foreground = 12, .beep = true, .row = 19, .column = 36, .markup = true});
     platform::Pause(2);
     ClearToEndOfLine(19, 36, 0);
   }
@@ -85,21 +93,28 @@ void MainMenu() {
 // The caller must have ANSI, and colour once asked.
 void RequireAnsiAndColour() {
   SessionRecord& session = Session();
-  if (session.ansiDetected != -1) {
+  if (!HasAnsi(session)) {
     ClearScreen(0);
-    PrintText("This Door requires ANSI.SYS compatibility!", 15, 0, 0, 0, 1, 1, 1, 0, 0, 1);
-    PrintText("Returning you to the Quorvath BBS", 10, 0, 0, 0, 12, 24, 1, 0, 0, 1);
+    PrintText("This Door requires ANSI.SYS compatibility!",
+              {.row = 1, .column = 1, .newLine = true, .markup = true});
+    PrintText("Returning you to the Quorvath BBS",
+              {.foreground = 10, .row = 12, .column = 24, .newLine = true, .markup = true});
     platform::Pause(3);
     NoteSessionEnd("no ANSI");
     EndSession("Y");
   }
   session.savedGraphicsMode = session.graphicsMode;
-  if (session.graphicsMode == 0) {
-    PrintText("You will need to be in Color Mode to play this game.", 15, 0, 0, 1, 10, 1, 1, 1, 0,
-              1);
-    PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ", 15, 0, 0, 0, 12, 1, 0, 1,
-              0, 1);
-    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  if (!HasColour(session)) {
+    PrintText(
+        "You will need to be in Color Mode to play this game.",
+        {.beep = true, .row = 10, .column = 1, .newLine = true, .centre = true, .markup = true});
+    PrintText("Type Y to switch to Color or N to return to BBS [Y/n] > ",
+              {.row = 12, .column = 1, .centre = true, .markup = true});
+    GetInput({.maxLength = 1,
+              .inputForeground = 10,
+              .autoReturn = true,
+              .promptForeground = 11,
+              .echo = true});
     if (platform::UpperCase(session.inputText) == "N") {
       NoteSessionEnd("colour refused");
       EndSession("Y");
@@ -114,7 +129,7 @@ void RequireAnsiAndColour() {
   DetectTerminal();
   LogTerminal();
   ClearScreen(0);
-  PrintText(kTitleLine, 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
+  PrintText(kTitleLine, {.row = 2, .column = 1, .newLine = true, .markup = true});
   PressEnter();
   ClearScreen(0);
   ShowFile("OPEN.DAT", 1);

@@ -52,12 +52,28 @@ void PlayQuestionSet(std::string_view fileName) {
     }
     ClearScreen(0);
     std::string questionText = questions.ReadLine();
-    DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 32, -1, "", 0, 0);
-    PrintText(questionText, 15, 1, 0, 0, 9, 32, 0, 1, 0, 1);
+    DrawBox({.top = 8,
+             .left = 4,
+             .bottom = 10,
+             .right = 73,
+             .frameForeground = 7,
+             .frameBackground = 1,
+             .fillForeground = 15,
+             .fillBackground = 1});
+    PrintText(questionText,
+              {.background = 1, .row = 9, .column = 32, .centre = true, .markup = true});
     for (int16_t k = 1; k <= 4; ++k) {
-      PrintText(questions.ReadLine(), 15, 0, 0, 0, static_cast<int16_t>(11 + k), 30, 1, 0, 0, 1);
+      PrintText(
+          questions.ReadLine(),
+          {.row = static_cast<int16_t>(11 + k), .column = 30, .newLine = true, .markup = true});
     }
-    GetInput(1, 165, 7, 0, 1, "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ", 15, 0, 17, 25, 0);
+    GetInput({.maxLength = 1,
+              .timeoutSeconds = 165,
+              .inputForeground = 7,
+              .autoReturn = true,
+              .prompt = "Choose `A`, ~B~, @C@, |D|, or (^Q^)uit: ",
+              .promptRow = 17,
+              .promptColumn = 25});
     ClearToStartOfLine(17, 78, 0);
     std::string answerKey = platform::UpperCase(Session().inputText);
     if (answerKey == "Q") {
@@ -68,11 +84,12 @@ void PlayQuestionSet(std::string_view fileName) {
     std::string rightMessage = questions.ReadLine();
     std::string wrongMessage = questions.ReadLine();
     if (answerKey == correctLetter) {
-      PrintText(rightMessage, 15, 0, 0, 0, 17, 28, 0, 1, 0, 1);
+      PrintText(rightMessage, {.row = 17, .column = 28, .centre = true, .markup = true});
       platform::Pause(2);
       ++Session().totalScore;
     } else {
-      PrintText(wrongMessage, 12, 0, 0, 0, 17, 21, 0, 1, 0, 1);
+      PrintText(wrongMessage,
+                {.foreground = 12, .row = 17, .column = 21, .centre = true, .markup = true});
       platform::Pause(2);
     }
   }

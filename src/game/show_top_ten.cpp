@@ -29,9 +29,13 @@ bool IsAnswer(std::string_view text, char letter) {
 }
 
 bool CallerDeclines() {
-  PrintText("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0, 11, 1,
-            0, 0, 0, 0);
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  PrintText("                Would you like to see the Top Ten List? [Y/n] > ",
+            {.foreground = 14, .row = 11, .column = 1});
+  GetInput({.maxLength = 1,
+            .inputForeground = 10,
+            .autoReturn = true,
+            .promptForeground = 11,
+            .echo = true});
   return IsAnswer(Session().inputText, 'N');
 }
 
@@ -81,7 +85,8 @@ void ShowTopTen(std::string_view ask) {
 
   if (ReadBulletinPath() == ScoreFileState::kDamaged) {
     NewLine(2);
-    PrintText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PrintText("Sorry, couldn't find the Top Ten List!",
+              {.foreground = 12, .beep = true, .newLine = true, .centre = true});
     PressEnter();
     return;
   }
@@ -89,7 +94,7 @@ void ShowTopTen(std::string_view ask) {
   ClearScreen(0);
   std::vector<std::string> lines = ReadBulletin();
   for (size_t index = 0; index < lines.size(); ++index) {
-    PrintText(lines[index], LineColour(index + 1), 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    PrintText(lines[index], {.foreground = LineColour(index + 1), .newLine = true});
   }
   PressEnter();
 }

@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "dropfile/session_record.h"
+#include "platform/console.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
-#include "screen/screen_primitives.h"
 
 namespace {
 
@@ -110,17 +110,22 @@ void ApplySpans(std::string& coloured, std::string& visible, int16_t foreground,
   }
 }
 
-std::string ApplyLetterCase(std::string_view text, int16_t letterCase) {
+std::string ApplyLetterCase(std::string_view text, LetterCase letterCase) {
   std::string result(text);
-  if (letterCase == 1) {
+  if (letterCase == LetterCase::kUpper) {
     for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  } else if (letterCase == -1) {
+  } else if (letterCase == LetterCase::kLower) {
     for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return result;
 }
 
 }  // namespace
+
+void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
+  if (row != 0 && column != 0) platform::Screen().SetCursor(row, column);
+  platform::ConsoleWrite(bytes);
+}
 
 std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t background) {
   static constexpr const char* kForeground[16] = {
@@ -129,7 +134,7 @@ std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t backgr
   static constexpr const char* kBackground[8] = {"40m", "44m", "42m", "46m",
                                                  "41m", "45m", "43m", "47m"};
   SessionRecord& session = Session();
-  if (session.graphicsMode == 0) {
+  if (!HasColour(session)) {
     foreground = 15;
     background = 0;
   }
@@ -150,48 +155,47 @@ std::pair<std::string, std::string> ApplyMarkup(std::string_view text, int16_t f
   return {coloured, visible};
 }
 
-void PrintText(std::string_view text, int16_t foreground, int16_t background, int16_t blink,
-               int16_t beep, int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t letterCase, int16_t markup) {
+void PrintText(std::string_view text, const PrintOptions& options) {
   SessionRecord& session = Session();
-  if (row != 0) session.cursorRow = row;
-  if (column != 0) session.cursorColumn = column;
+  if (options.row != 0) session.cursorRow = options.row;
+  if (options.column != 0) session.cursorColumn = options.column;
 
-  std::string cased = ApplyLetterCase(text, letterCase);
+  std::string cased = ApplyLetterCase(text, options.letterCase);
   std::string coloured;
   std::string visible;
-  if (markup != 0) {
-    std::tie(coloured, visible) = ApplyMarkup(cased, foreground, background, blink);
+  if (options.markup) {
+    std::tie(coloured, visible) =
+        ApplyMarkup(cased, options.foreground, options.background, options.blink);
   } else {
-    coloured = ColourSequence(foreground, background, blink != 0) + cased;
+    coloured = ColourSequence(options.foreground, options.background, options.blink) + cased;
     visible = cased;
   }
 
   session.cursorRow = std::clamp<int16_t>(session.cursorRow, 1, 23);
   session.cursorColumn = std::clamp<int16_t>(session.cursorColumn, 1, 80);
-  if (centre == 1 && visible.size() <= 80) {
+  if (options.centre && visible.size() <= 80) {
     int spare = 80 - static_cast<int>(visible.size());
     session.cursorColumn = static_cast<int16_t>(spare <= 1 ? 1 : spare / 2);
   }
 
   std::string output;
-  if (session.ansiDetected == -1) {
+  if (HasAnsi(session)) {
     output = "\x1b[" + std::to_string(session.cursorRow) + ";" +
              std::to_string(session.cursorColumn) + "f" +
-             (session.graphicsMode == -1 ? coloured : visible) + std::string(kReset);
+             (HasColour(session) ? coloured : visible) + std::string(kReset);
   } else {
     output = visible;
   }
 
-  if (session.screenDisplay == -1) WriteLocal(session.cursorRow, session.cursorColumn, output);
-  if (session.localMode == 0) {
-    if (beep != 0) output += '\a';
+  if (LocalDisplayOn(session)) WriteLocal(session.cursorRow, session.cursorColumn, output);
+  if (!IsLocalSession(session)) {
+    if (options.beep) output += '\a';
     platform::SendToCaller(output);
   }
 
   session.cursorColumn = static_cast<int16_t>(
       std::min<size_t>(80, static_cast<size_t>(session.cursorColumn) + visible.size()));
-  if (newLine != 0) NewLine(1);
+  if (options.newLine) NewLine(1);
   platform::Screen().SetAttribute(0x0F);
   session.literalNextPrint = 0;
 }
@@ -200,11 +204,11 @@ void NewLine(int16_t count) {
   if (count < 1) return;
   SessionRecord& session = Session();
   for (int16_t i = 0; i < count; ++i) {
-    if (session.localMode == 0) platform::SendToCaller("\r\n");
-    if (session.screenDisplay == -1) WriteLocal(0, 0, "\r\n");
+    if (!IsLocalSession(session)) platform::SendToCaller("\r\n");
+    if (LocalDisplayOn(session)) WriteLocal(0, 0, "\r\n");
     ++session.cursorRow;
     if (session.cursorRow > 23) {
-      if (session.localMode == 0 && session.inputText != "\r") platform::SendToCaller("\r\n");
+      if (!IsLocalSession(session) && session.inputText != "\r") platform::SendToCaller("\r\n");
       session.cursorRow = 23;
     }
   }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dropfile/session_record.h"
-#include "platform/console.h"
 #include "platform/rom_font.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
@@ -35,7 +34,8 @@ FrameStyle StyleOf(int16_t style) {
 // Plain text at a place: no blink, beep, line end, centring, case change or markup.
 void PrintPlain(std::string_view text, int16_t foreground, int16_t background, int16_t row,
                 int16_t column) {
-  PrintText(text, foreground, background, 0, 0, row, column, 0, 0, 0, 0);
+  PrintText(text,
+            {.foreground = foreground, .background = background, .row = row, .column = column});
 }
 
 // The cells right of (row, column - 1) redrawn darkened on the shadow background.
@@ -59,16 +59,11 @@ bool InTextArea(int16_t row, int16_t column) {
 // Puts both cursors and the counters back where the output channel stands.
 void RestoreOutputPlace() {
   SessionRecord& session = Session();
-  PrintText("", 15, 0, 0, 0, session.cursorRow, session.cursorColumn, 0, 0, 0, 0);
+  PrintText("", {.row = session.cursorRow, .column = session.cursorColumn});
   platform::Screen().SetCursor(session.cursorRow, session.cursorColumn);
 }
 
 }  // namespace
-
-void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
-  if (row != 0 && column != 0) platform::Screen().SetCursor(row, column);
-  platform::ConsoleWrite(bytes);
-}
 
 void ClearScreen(int16_t background) {
   SessionRecord& session = Session();
@@ -81,9 +76,9 @@ void ClearScreen(int16_t background) {
   }
   auto [fore, back] = AnsiColor(15, background);
   std::string clear = fore + back + "\x1b[2J";
-  if (session.localMode == 0) platform::SendToCaller(session.ansiDetected == -1 ? clear : "\f");
-  if (session.screenDisplay == -1) {
-    if (session.ansiDetected == -1) {
+  if (!IsLocalSession(session)) platform::SendToCaller(HasAnsi(session) ? clear : "\f");
+  if (LocalDisplayOn(session)) {
+    if (HasAnsi(session)) {
       WriteLocal(1, 1, clear);
     } else {
       platform::Screen().ClearRows(1, 23, platform::Screen().Attribute());
@@ -98,9 +93,9 @@ void ClearToEndOfLine(int16_t row, int16_t column, int16_t background) {
   SessionRecord& session = Session();
   auto [fore, back] = AnsiColor(15, background);
   std::string erase = fore + back + "\x1b[0K";
-  if (session.screenDisplay == -1) WriteLocal(row, column, erase);
-  if (session.localMode == 0) {
-    PrintText("", 0, 0, 0, 0, row, column, 0, 0, 0, 0);
+  if (LocalDisplayOn(session)) WriteLocal(row, column, erase);
+  if (!IsLocalSession(session)) {
+    PrintText("", {.foreground = 0, .row = row, .column = column});
     platform::SendToCaller(erase);
   }
   RestoreOutputPlace();
@@ -111,63 +106,64 @@ void ClearToStartOfLine(int16_t row, int16_t column, int16_t background) {
   SessionRecord& session = Session();
   auto [fore, back] = AnsiColor(15, background);
   std::string blanks = fore + back + std::string(static_cast<size_t>(column), ' ');
-  if (session.screenDisplay == -1) WriteLocal(row, 1, blanks);
-  if (session.localMode == 0) {
-    PrintText("", 15, 0, 0, 0, row, 1, 0, 0, 0, 0);
+  if (LocalDisplayOn(session)) WriteLocal(row, 1, blanks);
+  if (!IsLocalSession(session)) {
+    PrintText("", {.row = row, .column = 1});
     platform::SendToCaller(blanks);
   }
   RestoreOutputPlace();
 }
 
-void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
-             int16_t frameForeground, int16_t frameBackground, int16_t fillForeground,
-             int16_t fillBackground, int16_t fillCharacter, int16_t shadowBackground,
-             std::string_view title, int16_t titleForeground, int16_t titleBackground) {
-  FrameStyle frame = StyleOf(style);
-  int width = right - left - 1;
-  bool fill = !(fillForeground == 0 && fillBackground == 0);
-  bool shadow = shadowBackground >= 0 && shadowBackground <= 7;
+void DrawBox(const BoxOptions& box) {
+  FrameStyle frame = StyleOf(box.style);
+  int width = box.right - box.left - 1;
+  bool fill = !(box.fillForeground == 0 && box.fillBackground == 0);
+  bool shadow = box.shadowBackground >= 0 && box.shadowBackground <= 7;
   auto line = [](char c, int count) {
     return std::string(static_cast<size_t>(std::max(0, count)), c);
   };
+  auto printFrame = [&box](const std::string& text, int16_t row, int16_t column) {
+    PrintPlain(text, box.frameForeground, box.frameBackground, row, column);
+  };
+  auto printShadow = [&box](int16_t row, int fromColumn, int toColumn) {
+    PrintShadow(row, static_cast<int16_t>(fromColumn), static_cast<int16_t>(toColumn),
+                box.shadowBackground);
+  };
 
+  std::string_view title = box.title;
   if (static_cast<int>(title.size()) > width - 4) title = "";
   if (!title.empty()) {
     std::string padded = " " + std::string(title) + " ";
     int spare = width - static_cast<int>(padded.size());
     int n = spare / 2 - 1;
-    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft,
-               frameForeground, frameBackground, top, left);
-    PrintPlain(padded, titleForeground, titleBackground, 0, 0);
-    PrintPlain(
-        std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) + frame.topRight,
-        frameForeground, frameBackground, 0, 0);
+    printFrame(std::string(1, frame.topLeft) + line(frame.horizontal, n) + frame.teeLeft, box.top,
+               box.left);
+    PrintPlain(padded, box.titleForeground, box.titleBackground, 0, 0);
+    printFrame(
+        std::string(1, frame.teeRight) + line(frame.horizontal, n + spare % 2) + frame.topRight, 0,
+        0);
   } else {
-    PrintPlain(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
-               frameForeground, frameBackground, top, left);
+    printFrame(std::string(1, frame.topLeft) + line(frame.horizontal, width) + frame.topRight,
+               box.top, box.left);
   }
 
-  std::string fillText = line(static_cast<char>(fillCharacter), width);
-  for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
-    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, left);
-    if (fill) PrintPlain(fillText, fillForeground, fillBackground, 0, 0);
-    PrintPlain(std::string(1, frame.vertical), frameForeground, frameBackground, row, right);
-    if (shadow)
-      PrintShadow(row, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
-                  shadowBackground);
+  std::string fillText = line(static_cast<char>(box.fillCharacter), width);
+  for (int16_t row = static_cast<int16_t>(box.top + 1); row < box.bottom; ++row) {
+    printFrame(std::string(1, frame.vertical), row, box.left);
+    if (fill) PrintPlain(fillText, box.fillForeground, box.fillBackground, 0, 0);
+    printFrame(std::string(1, frame.vertical), row, box.right);
+    if (shadow) printShadow(row, box.right + 1, box.right + 2);
   }
 
-  PrintPlain(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
-             frameForeground, frameBackground, bottom, left);
+  printFrame(std::string(1, frame.bottomLeft) + line(frame.horizontal, width) + frame.bottomRight,
+             box.bottom, box.left);
   if (shadow) {
-    PrintShadow(bottom, static_cast<int16_t>(right + 1), static_cast<int16_t>(right + 2),
-                shadowBackground);
-    PrintShadow(static_cast<int16_t>(bottom + 1), static_cast<int16_t>(left + 2),
-                static_cast<int16_t>(right + 2), shadowBackground);
+    printShadow(box.bottom, box.right + 1, box.right + 2);
+    printShadow(static_cast<int16_t>(box.bottom + 1), box.left + 2, box.right + 2);
   }
   if (fill) {
     platform::Screen().SetAttribute(
-        static_cast<uint8_t>(((fillBackground & 7) << 4) | (fillForeground & 15)));
+        static_cast<uint8_t>(((box.fillBackground & 7) << 4) | (box.fillForeground & 15)));
   }
 }
 

@@ -83,13 +83,13 @@ void EndStatusRows() {
 void DrawStatusLine() {
   RecomputeTimeCounters();
   SessionRecord& session = Session();
-  if (session.screenDisplay != -1) return;
+  if (!LocalDisplayOn(session)) return;
   BeginStatusRows();
   session.helpLineShown = 0;
 
   int column = PutStatusText(24, 1, NodeText(session.nodeNumber), kNodeColour);
   std::string speed = "(" + session.connectSpeed +
-                      (session.localMode == 0 && session.errorCorrecting != 0 ? "E" : "") + ") ";
+                      (!IsLocalSession(session) && session.errorCorrecting != 0 ? "E" : "") + ") ";
   column = PutStatusText(24, column, speed + session.userName, kStatusColour);
 
   std::string title = session.programTitle + session.programVersion;
@@ -104,7 +104,7 @@ void DrawStatusLine() {
   }
   PutStatusText(24, 75, session.logonTimeText, kStatusColour);
 
-  PutStatusText(25, 1, session.ansiDetected == -1 ? "G" : "A", kStatusColour);
+  PutStatusText(25, 1, HasAnsi(session) ? "G" : "A", kStatusColour);
   PutStatusText(25, 3, "(" + session.lastCallDate + ")  ", kStatusColour);
   PutStatusText(25, 15, "Sec(0)=" + std::to_string(session.securityLevel), kStatusColour);
   column = PutStatusText(25, 27, "Times On=" + TimesOnText(session.timesOn), kStatusColour);
@@ -122,11 +122,11 @@ void ToggleHelpLine() {
   SessionRecord& session = Session();
   if (session.helpLineShown == 1) {
     session.helpLineShown = 0;
-    if (session.screenDisplay == -1) DrawStatusLine();
+    if (LocalDisplayOn(session)) DrawStatusLine();
     return;
   }
   session.helpLineShown = 1;
-  if (session.screenDisplay != -1) return;
+  if (!LocalDisplayOn(session)) return;
   BeginStatusRows();
   int column = PutStatusText(24, 1, NodeText(session.nodeNumber), kNodeColour);
   std::string keys;

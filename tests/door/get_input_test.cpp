@@ -29,7 +29,7 @@ TEST_F(GetInputTest, HotKeyLimitReturnsTheFirstKeyFromEitherSide) {
     caller.Type(c.remote);
     if (!c.local.empty()) keyboard.Press(c.local);
     Session().cursorRow = 5;
-    GetInput(1, 160, 15, 0, 1, "", 7, 0, 0, 0, 0);
+    GetInput({.maxLength = 1, .timeoutSeconds = 160, .autoReturn = true, .promptForeground = 7});
     EXPECT_EQ(Session().inputText,
               c.remote.empty() ? c.local : c.remote.substr(c.remote.size() - 1));
     EXPECT_EQ(caller.Sent().find_first_of("bcd"), std::string::npos) << "no echo";
@@ -39,7 +39,7 @@ TEST_F(GetInputTest, HotKeyLimitReturnsTheFirstKeyFromEitherSide) {
 
 TEST_F(GetInputTest, TheCharacterBeyondTheLimitRingsTheBellAndIsDropped) {
   caller.Type(std::string(81, 'x') + "\r");
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
   EXPECT_EQ(Session().inputText, std::string(80, 'x'));
   EXPECT_NE(caller.Sent().find('\a'), std::string::npos);
 }
@@ -48,7 +48,7 @@ TEST_F(GetInputTest, BackspaceErasesOnBothScreensAndOnEmptyInputDoesNothing) {
   Session().cursorRow = 3;
   Session().cursorColumn = 1;
   caller.Type("\bab\bc\r");
-  GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.inputForeground = 10, .promptForeground = 11, .echo = true});
   EXPECT_EQ(Session().inputText, "ac");
   EXPECT_EQ(LocalRow(3), "ac");
   EXPECT_NE(caller.Sent().find("\b \b"), std::string::npos);
@@ -60,7 +60,7 @@ TEST_F(GetInputTest, WrapsTheLastWordAndJoinsTheLinesBackWhole) {
   std::string typed;
   while (typed.size() < 90) typed += "word ";
   caller.Type(typed + "\r");
-  GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.inputForeground = 10, .promptForeground = 11, .echo = true});
   EXPECT_EQ(Session().inputText, typed);
   EXPECT_EQ(LocalRow(3), typed.substr(0, 74)) << "the row ends after the last whole word";
   EXPECT_EQ(LocalRow(4), typed.substr(75, typed.size() - 76));
@@ -74,7 +74,7 @@ TEST_F(GetInputTest, BackspaceAtTheStartOfAContinuationRowGoesBackAndUnwraps) {
   caller.Type(std::string(8, '\b'));  // the carried word is gone: back at the row's end
   caller.Type("\b");                  // and the blank that ended the first row
   caller.Type("z\r");
-  GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.inputForeground = 10, .promptForeground = 11, .echo = true});
   EXPECT_EQ(Session().inputText, std::string(70, 'a') + "z");
   EXPECT_EQ(LocalRow(4), "");
 }
@@ -82,7 +82,7 @@ TEST_F(GetInputTest, BackspaceAtTheStartOfAContinuationRowGoesBackAndUnwraps) {
 TEST_F(GetInputTest, TimeOutGivesMinusOneWithoutANewLineWhateverIsTyped) {
   Session().cursorRow = 4;
   caller.Type(std::string(500, '\x01'));
-  GetInput(1, 160, 15, 0, 1, "", 7, 0, 0, 0, 0);
+  GetInput({.maxLength = 1, .timeoutSeconds = 160, .autoReturn = true, .promptForeground = 7});
   EXPECT_EQ(Session().inputText, "-1");
   EXPECT_EQ(Session().cursorRow, 4);
   EXPECT_GE(platform::SecondsSinceMidnight() - 12 * 3600, 160);
@@ -93,14 +93,14 @@ TEST_F(GetInputTest, NoFinalNewLineIsHonouredOnceAndReset) {
   Session().cursorRow = 4;
   Session().noFinalNewLine = 1;
   caller.Type("\r");
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
   EXPECT_EQ(Session().cursorRow, 4);
   EXPECT_EQ(Session().noFinalNewLine, 0);
 }
 
 TEST_F(GetInputTest, HighCharactersAreIgnoredAndDelIsAccepted) {
   caller.Type("\xC4\x7f\r");
-  GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.inputForeground = 10, .promptForeground = 11});
   EXPECT_EQ(Session().inputText, "\x7f");
 }
 
@@ -108,7 +108,7 @@ TEST_F(GetInputTest, AStarIsDroppedOnlyWithTheBbsDriver) {
   for (int16_t fossil : {0, 1}) {
     Session().useFossil = fossil;
     caller.Type("*a\r");
-    GetInput(0, 0, 10, 0, 0, "", 11, 0, 0, 0, 0);
+    GetInput({.inputForeground = 10, .promptForeground = 11});
     EXPECT_EQ(Session().inputText, fossil ? "a" : "*a");
   }
 }
@@ -116,7 +116,7 @@ TEST_F(GetInputTest, AStarIsDroppedOnlyWithTheBbsDriver) {
 TEST_F(GetInputTest, TimeOutCountsAcrossMidnight) {
   clock.Set(23, 59, 0);
   Session().startMinute = 23 * 60 + 59;
-  GetInput(1, 100, 15, 0, 1, "", 7, 0, 0, 0, 0);
+  GetInput({.maxLength = 1, .timeoutSeconds = 100, .autoReturn = true, .promptForeground = 7});
   EXPECT_EQ(Session().inputText, "-1");
   EXPECT_LT(platform::SecondsSinceMidnight(), 60)
       << "returned soon after midnight, not a day later";
@@ -128,7 +128,7 @@ TEST_F(GetInputTest, KeyboardTimeOutCountsAcrossMidnight) {
   ScratchDirectory directory;  // the session end logs there
   clock.Set(23, 58, 0);
   Session().startMinute = 23 * 60 + 58;
-  EXPECT_THROW(GetInput(1, 0, 15, 0, 1, "", 7, 0, 0, 0, 0), ProgramExit);
+  EXPECT_THROW(GetInput({.maxLength = 1, .autoReturn = true, .promptForeground = 7}), ProgramExit);
   EXPECT_NE(caller.Sent().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
   int32_t now = platform::SecondsSinceMidnight();
   EXPECT_GE(now, 3 * 60);

@@ -115,7 +115,10 @@ TEST_F(InputWaits, AnIdleCallerIsTimedOutOnTheSameSecondWithOrWithoutAConsole) {
     platform::SetClock(&pauses);
     platform::SetDisplay(console ? &keyboard : nullptr);
     pauses.Set(12, 0, 0);
-    EXPECT_THROW(GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0), ProgramExit);
+    EXPECT_THROW(
+        GetInput(
+            {.maxLength = 1, .inputForeground = 10, .autoReturn = true, .promptForeground = 11}),
+        ProgramExit);
     EXPECT_NE(caller.Sent().find("Keyboard timeout after 5.0 minutes"), std::string::npos);
     // Three refreshes in each window, then the time-out's pause after 301 idle seconds.
     EXPECT_EQ(pauses.pauseStarts, (std::vector<int>{50, 52, 54, 110, 112, 114, 301}));
@@ -137,7 +140,7 @@ TEST_F(InputWaits, ACallerWhoTakesNoOutputIsLostAfterTheKeyboardTimeOutOrTheTime
     clock.Set(c.hour, c.minute, c.second);
     platform::InstallSendStallCheck(SendStalledTooLong);
     caller.StopReading();
-    EXPECT_THROW(PrintText("Welcome", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0), ProgramExit);
+    EXPECT_THROW(PrintText("Welcome", {.row = 1, .column = 1}), ProgramExit);
     platform::LocalTime now = clock.Now();
     int waited = (now.hour * 3600 + now.minute * 60 + now.second) -
                  (c.hour * 3600 + c.minute * 60 + c.second);

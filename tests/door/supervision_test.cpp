@@ -130,7 +130,12 @@ TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   int prompts = 0;
   try {
     for (; prompts < 5; ++prompts) {
-      GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+      GetInput({.maxLength = 1,
+                .timeoutSeconds = 160,
+                .autoReturn = true,
+                .promptForeground = 7,
+                .promptRow = 19,
+                .promptColumn = 3});
       ASSERT_EQ(Session().inputText, "-1");
     }
   } catch (const ProgramExit& end) {
@@ -148,9 +153,19 @@ TEST_F(SupervisionTest, AnIdleCallerAtARepeatedPromptIsTimedOut) {
   caller.ClearSent();
   platform::ArmCarrierLoss();
   caller.Type("x");
-  GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+  GetInput({.maxLength = 1,
+            .timeoutSeconds = 160,
+            .autoReturn = true,
+            .promptForeground = 7,
+            .promptRow = 19,
+            .promptColumn = 3});
   EXPECT_EQ(Session().inputText, "x");
-  GetInput(1, 160, 15, 0, 1, "", 7, 0, 19, 3, 0);
+  GetInput({.maxLength = 1,
+            .timeoutSeconds = 160,
+            .autoReturn = true,
+            .promptForeground = 7,
+            .promptRow = 19,
+            .promptColumn = 3});
   EXPECT_EQ(Session().inputText, "-1");
   EXPECT_EQ(caller.Sent().find("Keyboard timeout"), std::string::npos);
 }

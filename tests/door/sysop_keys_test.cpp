@@ -299,7 +299,7 @@ TEST_F(SysopKeysTest, AChatGivesItsMinutesBackAndReturnsToTheInterruptedPrompt) 
     script.Keys({kEscape, "\r", "c", "\r"});  // ESC, the chat's Press (ENTER), the prompt
     Session().cursorRow = 10;
     Session().cursorColumn = 5;
-    GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+    GetInput({.promptForeground = 7, .echo = true});
 
     EXPECT_EQ(Session().inputText, "abc");
     EXPECT_EQ(Session().minutesAdjust, -5);
@@ -320,7 +320,8 @@ TEST_F(SysopKeysTest, AChatGivesItsMinutesBackAndReturnsToTheInterruptedPrompt) 
 TEST_F(SysopKeysTest, APromptThatKeepsItsRowStillDoesAfterAChat) {
   SessionRecord& session = Session();
   for (int row = 1; row <= 23; ++row) {
-    PrintText("row " + std::to_string(row), 7, 0, 0, 0, static_cast<int16_t>(row), 1, 0, 0, 0, 0);
+    PrintText("row " + std::to_string(row),
+              {.foreground = 7, .row = static_cast<int16_t>(row), .column = 1});
   }
   for (int column = 1; column <= 80; ++column) {  // two full rows, as a box's bottom leaves them
     platform::Screen().Put(22, column, {'=', 0x1E});
@@ -331,7 +332,7 @@ TEST_F(SysopKeysTest, APromptThatKeepsItsRowStillDoesAfterAChat) {
   platform::TextScreen before = platform::Screen();
   session.noFinalNewLine = 1;  // as Press (ENTER) asks
   script.Keys({kF10, "x", "\r", kEscape, "\r", "\r"});
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLength = 80, .inputForeground = 0, .promptForeground = 11});
 
   EXPECT_EQ(session.inputText, "");
   EXPECT_EQ(session.cursorRow, 23);
@@ -371,13 +372,13 @@ TEST_F(SysopKeysTest, RestoreScreenRepaintsTheTextAreaOnBothScreens) {
 }
 
 TEST_F(SysopKeysTest, F9TwiceLeavesABlankScreenUnderTheStatusRows) {
-  PrintText("text", 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  PrintText("text", {.foreground = 7, .row = 5, .column = 1});
   caller.ClearSent();
   Press(kF9);
   EXPECT_EQ(Session().screenDisplay, 0);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(LocalRow(row), "") << "row " << row;
   EXPECT_FALSE(platform::Screen().CursorVisible());
-  PrintText("unseen", 7, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  PrintText("unseen", {.foreground = 7, .row = 6, .column = 1});
   EXPECT_EQ(LocalRow(6), "") << "nothing is drawn locally with the display off";
 
   Press(kF9);
@@ -394,7 +395,7 @@ TEST_F(SysopKeysTest, AShellWithoutATerminalSaysSoLocallyAndTheSessionGoesOn) {
   script.Keys({"a", kF5, "\r", "b", "\r"});  // the shell's Press (ENTER), then the prompt's
   Session().cursorRow = 12;
   Session().cursorColumn = 1;
-  GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput({.promptForeground = 7, .echo = true});
 
   EXPECT_EQ(Session().inputText, "ab");
   EXPECT_EQ(LocalRow(12), "ab");
@@ -415,7 +416,7 @@ TEST_F(SysopKeysTest, TheShellsReasonStaysOnTheLocalScreenUntilEnter) {
     EXPECT_EQ(platform::Screen().At(6, 1).attribute, 0x0C);
   });
   script.Keys({"\r", "\r"});
-  GetInput(0, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput({.promptForeground = 7, .echo = true});
 }
 
 TEST_F(SysopKeysTest, F8SendsTheCallerBackToTheBbsWithTheGoodbyeLines) {

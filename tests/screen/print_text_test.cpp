@@ -14,7 +14,10 @@ class PrintTextTest : public DoorFixture {};
 struct PrintCase {
   const char* name;
   std::string text;
-  int16_t foreground, background, blink, row, column, centre, markup;
+  int16_t foreground, background;
+  bool blink;
+  int16_t row, column;
+  bool centre, markup;
   int16_t ansiDetected, graphicsMode, literalNextPrint;
   std::string sent;
   int16_t columnAfter;
@@ -84,8 +87,13 @@ TEST_F(PrintTextTest, SendsTheCallerTheColouredPlacedText) {
     Session().ansiDetected = c.ansiDetected;
     Session().graphicsMode = c.graphicsMode;
     Session().literalNextPrint = c.literalNextPrint;
-    PrintText(c.text, c.foreground, c.background, c.blink, 0, c.row, c.column, 0, c.centre, 0,
-              c.markup);
+    PrintText(c.text, {.foreground = c.foreground,
+                       .background = c.background,
+                       .blink = c.blink,
+                       .row = c.row,
+                       .column = c.column,
+                       .centre = c.centre,
+                       .markup = c.markup});
     EXPECT_EQ(caller.Sent(), c.sent);
     EXPECT_EQ(Session().cursorColumn, c.columnAfter);
     EXPECT_EQ(Session().literalNextPrint, 0);
@@ -94,12 +102,12 @@ TEST_F(PrintTextTest, SendsTheCallerTheColouredPlacedText) {
 
 TEST_F(PrintTextTest, ColumnZeroWithCounterZeroPrintsAtColumnOne) {
   Session().cursorColumn = 0;
-  PrintText("q", 15, 0, 0, 0, 4, 0, 0, 0, 0, 0);
+  PrintText("q", {.row = 4});
   EXPECT_EQ(caller.Sent(), E + "[4;1f" + E + "[1;37;40mq" + E + "[0m");
 }
 
 TEST_F(PrintTextTest, LocalCopyIsColouredAndHasNoBell) {
-  PrintText("A @B@ C", 14, 0, 0, 1, 5, 10, 0, 0, 0, 1);
+  PrintText("A @B@ C", {.foreground = 14, .beep = true, .row = 5, .column = 10, .markup = true});
   EXPECT_EQ(caller.Sent().back(), '\a');
   EXPECT_EQ(platform::Screen().BellCount(), 0);
   EXPECT_EQ(LocalRow(5), std::string(9, ' ') + "A B C");
@@ -109,14 +117,14 @@ TEST_F(PrintTextTest, LocalCopyIsColouredAndHasNoBell) {
 
 TEST_F(PrintTextTest, LetterCaseChangesTheTextFirst) {
   Session().ansiDetected = 0;
-  PrintText("MiXeD", 15, 0, 0, 0, 1, 1, 0, 0, 1, 0);
-  PrintText("MiXeD", 15, 0, 0, 0, 1, 1, 0, 0, -1, 0);
+  PrintText("MiXeD", {.row = 1, .column = 1, .letterCase = LetterCase::kUpper});
+  PrintText("MiXeD", {.row = 1, .column = 1, .letterCase = LetterCase::kLower});
   EXPECT_EQ(caller.Sent(), "MIXEDmixed");
 }
 
 TEST_F(PrintTextTest, NothingIsSentInLocalMode) {
   Session().localMode = 1;
-  PrintText("hello", 15, 0, 0, 1, 3, 1, 1, 0, 0, 0);
+  PrintText("hello", {.beep = true, .row = 3, .column = 1, .newLine = true});
   EXPECT_EQ(caller.Sent(), "");
   EXPECT_EQ(LocalRow(3), "hello");
 }
@@ -125,8 +133,8 @@ class NewLineTest : public DoorFixture {};
 
 TEST_F(NewLineTest, AtTheBottomEachLineEndIsSentTwiceAndTheLocalTextAreaScrolls) {
   Session().ansiDetected = 0;
-  PrintText("top", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
-  PrintText("status", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  PrintText("top", {.row = 1, .column = 1});
+  PrintText("status");
   platform::Screen().Put(24, 1, {'S', 0x70});
   Session().cursorRow = 22;
   Session().cursorColumn = 5;

@@ -53,7 +53,7 @@ TEST_F(ScreenPrimitivesTest, ClearToEndOfLineSendsTheEraseBetweenTwoPlacements) 
 }
 
 TEST_F(ScreenPrimitivesTest, ClearToStartOfLineBlanksUpToTheColumnAndLeavesTheCountersAtItsStart) {
-  PrintText(std::string(79, 'x'), 15, 0, 0, 0, 17, 1, 0, 0, 0, 0);
+  PrintText(std::string(79, 'x'), {.row = 17, .column = 1});
   caller.ClearSent();
   ClearToStartOfLine(17, 78, 0);
   EXPECT_NE(caller.Sent().find(E + "[17;1f"), std::string::npos);
@@ -65,7 +65,15 @@ TEST_F(ScreenPrimitivesTest, ClearToStartOfLineBlanksUpToTheColumnAndLeavesTheCo
 }
 
 TEST_F(ScreenPrimitivesTest, QuestionBoxIsSeventyColumnsWide) {
-  DrawBox(8, 4, 10, 73, 1, 7, 1, 15, 1, 0, -1, "", 0, 0);
+  DrawBox({.top = 8,
+           .left = 4,
+           .bottom = 10,
+           .right = 73,
+           .frameForeground = 7,
+           .frameBackground = 1,
+           .fillForeground = 15,
+           .fillBackground = 1,
+           .fillCharacter = 0});
   EXPECT_EQ(LocalCells(8, 4, 73), "\xDA" + std::string(68, '\xC4') + "\xBF");
   EXPECT_EQ(LocalCells(9, 4, 4), "\xB3");
   EXPECT_EQ(LocalCells(9, 73, 73), "\xB3");
@@ -76,11 +84,25 @@ TEST_F(ScreenPrimitivesTest, QuestionBoxIsSeventyColumnsWide) {
 }
 
 TEST_F(ScreenPrimitivesTest, TitlesAreCentredInTeesOrDroppedWhenTooLong) {
-  DrawBox(2, 4, 4, 73, 2, 7, 0, 0, 0, 0, -1, "0123456789", 14, 0);
+  DrawBox({.top = 2,
+           .left = 4,
+           .bottom = 4,
+           .right = 73,
+           .style = 2,
+           .frameForeground = 7,
+           .title = "0123456789",
+           .titleForeground = 14});
   EXPECT_EQ(LocalCells(2, 4, 73), "\xC9" + std::string(27, '\xCD') + "\xB5 0123456789 \xC6" +
                                       std::string(27, '\xCD') + "\xBB");
   EXPECT_EQ(platform::Screen().At(2, 33).attribute, 0x0E);
-  DrawBox(6, 4, 8, 73, 2, 7, 0, 0, 0, 0, -1, std::string(65, 'T'), 14, 0);
+  DrawBox({.top = 6,
+           .left = 4,
+           .bottom = 8,
+           .right = 73,
+           .style = 2,
+           .frameForeground = 7,
+           .title = std::string(65, 'T'),
+           .titleForeground = 14});
   EXPECT_EQ(LocalCells(6, 4, 73), "\xC9" + std::string(68, '\xCD') + "\xBB");
 }
 
@@ -88,7 +110,8 @@ TEST_F(ScreenPrimitivesTest, ShadowsShowWhatLayUnderThemDarkened) {
   platform::Screen().Put(3, 12, {'y', 0x0E});
   platform::Screen().Put(3, 13, {'y', 0x0E});
   platform::Screen().Put(5, 4, {'g', 0x07});
-  DrawBox(2, 2, 4, 11, 1, 7, 0, 0, 0, 0, 0, "", 0, 0);
+  DrawBox(
+      {.top = 2, .left = 2, .bottom = 4, .right = 11, .frameForeground = 7, .shadowBackground = 0});
   EXPECT_EQ(platform::Screen().At(3, 12).character, 'y');
   EXPECT_EQ(platform::Screen().At(3, 12).attribute, 0x06);
   EXPECT_EQ(platform::Screen().At(5, 4).attribute, 0x08);
