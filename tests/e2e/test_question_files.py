@@ -123,7 +123,9 @@ class CheckAgreesWithTheDoor(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in door_dir.iterdir() if "tmp" in p.name), [])
         self.assertEqual(play_set_one(self, door_dir, "In a café"), (2, False))
 
-    def test_a_command_line_without_files_is_refused(self):
+    def test_the_usage_names_it_and_a_command_line_without_files_is_refused(self):
+        done = subprocess.run([harness.BINARY, "--help"], stdout=subprocess.PIPE, timeout=30)
+        self.assertIn(b"\n       tavoli --check [--to-cp437] QUESTION-FILE...\n", done.stdout)
         for args in ([], ["--to-cp437"], ["--colour", "QUEST1.DAT"]):
             with self.subTest(args):
                 done = subprocess.run([harness.BINARY, "--check"] + args, stdout=subprocess.PIPE,
