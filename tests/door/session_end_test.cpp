@@ -136,28 +136,31 @@ TEST_F(SessionEndTest, NoLogLineWithoutAPendingFault) {
 }
 
 TEST_F(SessionEndTest, GoodbyeFlagsChooseTheLinesTheLogOffAndTheExitCode) {
+  using enum DropFileType;
   struct Case {
     const char* goodbye;
-    int16_t dropFileType;
+    DropFileType dropFileType;
     bool goodbyeLines;
     bool logOff;
     int exitCode;
   };
-  const Case cases[] = {
-      {"Y", 3, true, false, 0},  {"y", 3, true, false, 0},  {"N", 3, false, false, 0},
-      {"x", 3, false, false, 0}, {"G", 3, false, true, 62}, {"g", 3, false, true, 62},
-      {"G", 4, false, true, 1},  {"G", 8, false, true, 1},  {"G", 9, false, true, 62}};
+  const Case cases[] = {{"Y", kDoorSys, true, false, 0},     {"y", kDoorSys, true, false, 0},
+                        {"N", kDoorSys, false, false, 0},    {"x", kDoorSys, false, false, 0},
+                        {"G", kDoorSys, false, true, 62},    {"g", kDoorSys, false, true, 62},
+                        {"G", kCallInfoBbs, false, true, 1}, {"G", kUserInfoDat, false, true, 1},
+                        {"G", kGtUserBbs, false, true, 62}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.goodbye) + " for kind " + std::to_string(c.dropFileType));
+    SCOPED_TRACE(std::string(c.goodbye) + " for kind " +
+                 std::to_string(static_cast<int>(c.dropFileType)));
     FakeConnection line;
     platform::SetConnection(&line);
     platform::ArmCarrierLoss();
     SetExitCode(0);
     Session().goodbyeRequested = 0;
-    Session().dropFileType = static_cast<DropFileType>(c.dropFileType);
-    Session().dropFilePath = c.dropFileType == 4   ? "CALLINFO.BBS"
-                             : c.dropFileType == 8 ? "USERINFO.DAT"
-                                                   : "DOOR.SYS";
+    Session().dropFileType = c.dropFileType;
+    Session().dropFilePath = c.dropFileType == kCallInfoBbs   ? "CALLINFO.BBS"
+                             : c.dropFileType == kUserInfoDat ? "USERINFO.DAT"
+                                                              : "DOOR.SYS";
     clock.Set(12, 7, 0);
     EXPECT_EQ(EndSessionCode(c.goodbye), c.exitCode);
     const std::string& sent = line.Sent();
@@ -174,7 +177,7 @@ TEST_F(SessionEndTest, GoodbyeFlagsChooseTheLinesTheLogOffAndTheExitCode) {
       EXPECT_EQ(hangUp + 6, sent.size()) << "the modem command comes last";
     }
     EXPECT_EQ(line.closeCount, 1);
-    EXPECT_EQ(Session().userInfoLine16, c.dropFileType == 8 ? "Y" : "");
+    EXPECT_EQ(Session().userInfoLine16, c.dropFileType == kUserInfoDat ? "Y" : "");
     Session().userInfoLine16.clear();
     platform::SetConnection(nullptr);
   }
