@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_files.h"
 
@@ -22,6 +23,7 @@ LineReader::~LineReader() {
 // A read error ends the file, as for ReadWholeFile.
 bool LineReader::Fill() {
   begin_ = end_ = 0;
+  nextCarriageReturn_ = nextLineFeed_ = kUnknown;
   if (descriptor_ < 0) return false;
   for (;;) {
     ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
@@ -30,6 +32,16 @@ bool LineReader::Fill() {
     end_ = static_cast<size_t>(got);
     return true;
   }
+}
+
+// Where the next end byte lies at or after begin_ (end_ for none), looked for again only once
+// a line has passed the one found, so that a buffer without one of them is scanned once.
+size_t LineReader::Next(char end, size_t& found) {
+  if (found == kUnknown || found < begin_) {
+    const void* at = std::memchr(buffer_.data() + begin_, end, end_ - begin_);
+    found = at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : end_;
+  }
+  return found;
 }
 
 bool LineReader::AtEnd() {
@@ -48,9 +60,8 @@ bool LineReader::ReadLine(std::string& line) {
   ++lineNumber_;
   for (;;) {
     const char* start = buffer_.data() + begin_;
-    const char* stop = std::find_if(start, static_cast<const char*>(buffer_.data() + end_),
-                                    [](char c) { return c == '\r' || c == '\n'; });
-    const size_t length = static_cast<size_t>(stop - start);
+    const size_t stop = std::min(Next('\r', nextCarriageReturn_), Next('\n', nextLineFeed_));
+    const size_t length = stop - begin_;
     const size_t room = lineCut_ ? 0 : maxLineBytes_ - line.size();
     if (length > room) lineCut_ = true;
     line.append(start, std::min(length, room));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,13 +34,17 @@ class LineReader {
   bool LineCut() const { return lineCut_; }
 
  private:
+  static constexpr size_t kUnknown = SIZE_MAX;
   bool Fill();
+  size_t Next(char end, size_t& found);
 
   int descriptor_ = -1;
   size_t maxLineBytes_;
   std::vector<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  size_t nextCarriageReturn_ = kUnknown;
+  size_t nextLineFeed_ = kUnknown;
   bool skipLineFeed_ = false;  // the last line ended in CR: an LF straight after belongs to it
   size_t lineNumber_ = 0;
   bool lineCut_ = false;
