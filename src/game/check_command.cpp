@@ -7,6 +7,7 @@
 
 #include "game/question_file_check.h"
 #include "platform/dos_files.h"
+#include "platform/run_time_fault.h"
 #include "platform/utf8_sequences.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr std::string_view kToCp437 = "--to-cp437";
 constexpr size_t kMaxConvertedBytes = 16 * 1024 * 1024;
 
 void Print(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+std::string CountText(size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
 
 // Converts the file in place when it holds UTF-8 characters: the new file replaces the old one
 // whole, and a file without them is left untouched. False when it cannot be done.
@@ -34,23 +39,24 @@ bool ConvertToCp437(const std::string& path) {
     Print(path + ": no UTF-8 text to convert; the file is left as it was");
     return true;
   }
-  if (int error = platform::WriteFileAtomically(path, conversion.text)) {
-    Print(path + ": not converted: the file cannot be rewritten (DOS error " +
-          std::to_string(error) + ")");
+  // A read-only file stays as the sysop made it (a rename would replace it all the same).
+  if (platform::DosFileReadOnly(path)) {
+    Print(path + ": not converted: the file is read-only");
     return false;
   }
-  std::string done = path + ": " + std::to_string(conversion.converted) +
-                     " UTF-8 characters converted to code page 437";
+  if (int error = platform::WriteFileAtomically(path, conversion.text)) {
+    Print(path + ": not converted: the file cannot be rewritten (" +
+          ErrorText(static_cast<int16_t>(error)) + ")");
+    return false;
+  }
+  std::string done = path + ": " + CountText(conversion.converted, "UTF-8 character") +
+                     " converted to code page 437";
   if (conversion.unconvertible != 0) {
     done +=
         "; " + std::to_string(conversion.unconvertible) + " that code page 437 lacks became \"?\"";
   }
   Print(done);
   return true;
-}
-
-std::string CountText(size_t count, const char* what) {
-  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
 // True when the file has no problem.

@@ -123,6 +123,15 @@ class CheckAgreesWithTheDoor(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in door_dir.iterdir() if "tmp" in p.name), [])
         self.assertEqual(play_set_one(self, door_dir, "In a café"), (2, False))
 
+    def test_a_read_only_file_is_not_converted(self):
+        utf8 = question_file(cafe="café".encode("utf-8"))
+        door_dir = harness.make_door_dir({"QUEST1.DAT": utf8})
+        (door_dir / "QUEST1.DAT").chmod(0o444)
+        status, lines = check(door_dir, "--to-cp437", "QUEST1.DAT")
+        self.assertEqual(status, 1, lines)
+        self.assertEqual(lines[0], "QUEST1.DAT: not converted: the file is read-only")
+        self.assertEqual((door_dir / "QUEST1.DAT").read_bytes(), utf8)
+
     def test_the_usage_names_it_and_a_command_line_without_files_is_refused(self):
         done = subprocess.run([harness.BINARY, "--help"], stdout=subprocess.PIPE, timeout=30)
         self.assertIn(b"\n       tavoli --check [--to-cp437] QUESTION-FILE...\n", done.stdout)
