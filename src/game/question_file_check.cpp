@@ -54,7 +54,6 @@ class Checker {
     }
     if (lineOfQuestion == kLetterLine) return Letter(line);
     if (platform::HoldsUtf8Characters(line)) {
-      check_.utf8 = true;
       Warn("UTF-8 text, which the caller sees as " + Quoted(line) +
            " (tavoli --check --to-cp437 converts it)");
     }

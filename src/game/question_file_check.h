@@ -25,7 +25,6 @@ struct QuestionFileCheck {
   bool readable = false;
   size_t questions = 0;                  // whole questions
   std::array<size_t, 4> rightLetters{};  // how often A, B, C and D are right
-  bool utf8 = false;
   std::vector<QuestionFileFinding> findings;
 
   size_t Count(bool problems) const;
