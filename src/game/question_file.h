@@ -27,7 +27,6 @@ class QuestionFile {
   size_t QuestionNumber() const { return (LineNumber() - 1) / kQuestionRecordLines + 1; }
   size_t LineOfQuestion() const { return (LineNumber() - 1) % kQuestionRecordLines + 1; }
   bool LineCut() const { return lines_.LineCut(); }
-  const std::string& Name() const { return name_; }
 
   // The logs' words for a file that ended after the line last read, inside its question:
   // "QUEST1.DAT ends inside question 2, after its line 4 (line 12 of the file); a question
