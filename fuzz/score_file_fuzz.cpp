@@ -1,6 +1,8 @@
 // The score file and its bulletins: a caller whose name is any bytes, filled in as a drop-file
 // reader fills it, enters a score; the table read back must be the one entered, the score file
 // must keep its 11 lines, and neither it nor the plain bulletin may hold a control byte.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,7 +27,9 @@ bool Clean(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string directory = fuzzing::Directory();
-  if (size < 4) return 0;
+  // The bulletins are written in the fuzzing directory, outside the current one.
+  static const int allowed = setenv("TAVOLI_BULLETIN_DIR", directory.c_str(), 1);
+  if (allowed != 0 || size < 4) return 0;
   int32_t score = 0;
   std::memcpy(&score, data, 4);
   ResetSession();

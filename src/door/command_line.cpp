@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "door/door_setup.h"
+#include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/dos_files.h"
@@ -36,6 +38,7 @@ std::string LineCountText(size_t count) {
 std::string UsageText() {
   return "Usage: tavoli CONFIG-FILE [/FD] [/RAW] [/UTF8 | /CP437]\n"
          "       tavoli LOCAL\n"
+         "       tavoli --setup DIR\n"
          "       tavoli --check [--to-cp437] QUESTION-FILE...\n"
          "       tavoli --help | -h | /?\n"
          "       tavoli --version\n"
@@ -51,6 +54,9 @@ std::string UsageText() {
          "  /UTF8        the caller's terminal speaks UTF-8\n"
          "  /CP437       the caller's terminal speaks code page 437\n"
          "  LOCAL        a session for the sysop at this terminal, without a BBS\n"
+         "  --setup DIR  make DIR a door directory: copy in the shipped question and\n"
+         "               screen files and the sample configuration, never overwriting\n"
+         "               a file that is there\n"
          "  --check      checks question files as the door reads them: each problem and\n"
          "               warning with its line and question; exit code 1 on a problem\n"
          "  --to-cp437   with --check: first converts UTF-8 text in the files to code\n"
@@ -71,6 +77,7 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (first == "--setup") return SetUpDoorDirectory(argc > 2 ? argv[2] : nullptr);
   if (first == "--version") {
     std::printf("Tavolian Trivia %s\n", TAVOLI_VERSION);
     return 0;
@@ -149,7 +156,7 @@ void OpenConfigurationFile(const std::string& path) {
     NoteSessionEnd("configuration error");
     LogFailure("configuration error: " + path + " is not a text file");
     platform::Pause(3);
-    throw ProgramExit{ExitCode()};
+    EndForConfigurationError();
   }
   session.configurationLines = platform::SplitLines(*contents);
   session.nextConfigurationLine = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/door_directory_check.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "door/supervision.h"
@@ -48,8 +49,6 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteLocal(0, 0, line + "\r\n");
 }
 
-[[noreturn]] void EndProgram() { throw ProgramExit{ExitCode()}; }
-
 void FillLocalSession() {
   SessionRecord& session = Session();
   session.userName = "SysOp";
@@ -85,7 +84,7 @@ void ReadConfigurationFile() {
     NoteSessionEnd("configuration error");
     LogFailure(message);
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   session.dropFilePath = *dropFilePath;
   session.bbsName = platform::TrimBlanks(ReadConfigurationLine());
@@ -117,7 +116,7 @@ void ReadDropFile() {
     LogFailure("Configuration error in " + Session().commandLine + ": the drop file " +
                Session().dropFilePath + " is of no kind the door knows");
     platform::Pause(3);
-    EndProgram();
+    EndForConfigurationError();
   }
   if (kind->portFromConfiguration) ReadPortLines();
   ::ReadDropFile(kind->type);
@@ -207,7 +206,7 @@ void DoorStartUp() {
       NoteSessionEnd("configuration error");
       LogFailure("no configuration file has been specified");
       platform::Pause(3);
-      EndProgram();
+      EndForConfigurationError();
     }
     ReadConfigurationFile();
     ReadDropFile();
@@ -230,4 +229,5 @@ void DoorStartUp() {
     platform::ArmCarrierLoss();
   }
   LogSessionStart();
+  RequireWritableDoorDirectory();
 }

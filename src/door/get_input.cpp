@@ -39,6 +39,23 @@ struct InputCall {
 
 uint8_t FirstByte(const std::string& key) { return key.empty() ? 0 : static_cast<uint8_t>(key[0]); }
 
+// A received byte that the turn drops whatever else happens: the zero byte (nothing), a byte
+// above 127 that the door does not take, a "*" under a FOSSIL driver.
+bool DroppedByte(int16_t byte) {
+  const SessionRecord& session = Session();
+  return byte == 0 || (byte > 127 && session.allowHighAscii == 0) ||
+         (byte == '*' && UsesFossil(session));
+}
+
+// The next received byte that is not dropped, or the last dropped one. A paste of dropped
+// bytes is passed over in one turn as far as the kit holds it, so that it cannot keep the door
+// a turn per byte (and the caller's hang-up behind it unseen).
+int16_t NextRemoteByte() {
+  int16_t byte = platform::PortReadByte();
+  while (DroppedByte(byte) && platform::PortHasBufferedInput()) byte = platform::PortReadByte();
+  return byte;
+}
+
 std::string ArrowWord(int16_t code) {
   switch (code) {
     case kCursorUp:
@@ -186,7 +203,7 @@ TurnResult Turn(InputCall& call, bool& statusDrawn, bool& keySeen, bool portQuie
   if (IsLocalSession(session) && platform::CarrierLossRaised()) platform::RunCarrierLossHandler();
   if (!IsLocalSession(session) && !portQuiet) {
     if (platform::PortCarrierLost() != 0) platform::RunCarrierLossHandler();
-    int16_t byte = platform::PortReadByte();
+    int16_t byte = NextRemoteByte();
     if (byte != 0) remoteKey = std::string(1, static_cast<char>(byte));
     if (UsesFossil(session) && remoteKey == "*") remoteKey.clear();
     if (!remoteKey.empty()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/command_line.h"
+#include "door/exit_codes.h"
 #include "door/session_log.h"
 #include "dropfile/drop_files.h"
 #include "dropfile/session_record.h"
@@ -62,10 +63,9 @@ void SayGoodbye() {
 
 void LogOff() {
   SessionRecord& session = Session();
-  SetExitCode(session.dropFileType == DropFileType::kCallInfoBbs ||
-                      session.dropFileType == DropFileType::kUserInfoDat
-                  ? 1
-                  : 62);
+  bool callInfoKind = session.dropFileType == DropFileType::kCallInfoBbs ||
+                      session.dropFileType == DropFileType::kUserInfoDat;
+  SetExitCode(callInfoKind ? kExitLogOffCallInfo : kExitLogOff);
   NewLine(1);
   PrintText("Minutes Used:" + platform::SignedNumber(session.minutesUsed),
             {.foreground = 11, .newLine = true});
@@ -118,7 +118,20 @@ void EndSession(std::string_view goodbye) {
   throw ProgramExit{ExitCode()};
 }
 
+void EndForConfigurationError() {
+  platform::DisarmCarrierLoss();
+  platform::PortClose();
+  SetExitCode(kExitConfigurationError);
+  throw ProgramExit{ExitCode()};
+}
+
 void ReportError(int16_t errorNumber, int16_t checkpoint) {
+  // A file that could not be opened for want of descriptors is no missing file.
+  if (errorNumber == kFileNotFound && platform::DescriptorsRanOut()) {
+    errorNumber = kTooManyFiles;
+    NoteFaultDetail("the door ran out of file descriptors opening " +
+                    platform::LastFileLookedFor() + " (raise the BBS's limit, ulimit -n)");
+  }
   NoteSessionEnd("fault");
   const std::string place = TakeFaultPlace();
   std::string description = FaultDescription(errorNumber, ErrorText(errorNumber), checkpoint);
@@ -136,5 +149,6 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
                 NumberStyle(checkpoint) + LogStamp());
   if (!place.empty()) AppendLogLine("Velkor: " + place);
   LogFailure(description);
-  throw ProgramExit{0};
+  SetExitCode(kExitRunTimeFault);
+  throw ProgramExit{ExitCode()};
 }

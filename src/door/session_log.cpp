@@ -36,6 +36,21 @@ std::string DropFileText() {
 
 }  // namespace
 
+std::string BoundedLogLine(std::string_view line) {
+  std::string bounded;
+  std::string mark;
+  if (line.size() > kMostLogLineBytes) {
+    mark = " [line cut: " + std::to_string(line.size()) + " bytes]";
+    line = line.substr(0, kMostLogLineBytes - mark.size());
+  }
+  bounded.reserve(line.size() + mark.size());
+  for (char c : line) {
+    bool control = (static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127;
+    bounded += control ? ' ' : c;
+  }
+  return bounded + mark;
+}
+
 std::string SessionLogLine(const platform::LocalTime& time, int node, std::string_view event,
                            std::string_view text) {
   char stamp[32];
@@ -44,18 +59,21 @@ std::string SessionLogLine(const platform::LocalTime& time, int node, std::strin
   std::string line = std::string(stamp) + " node " + NodeText(node) + " ";
   line += event;
   line += ": ";
-  for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
+  line += text;
   return line;
 }
 
 void AppendToLog(std::string_view fileName, std::string_view line, std::string_view lineEnd) {
-  std::string whole(line);
-  whole += lineEnd;
-  int error = platform::AppendToFile(fileName, whole);
+  std::string bounded = BoundedLogLine(line);
+  int error = platform::AppendToFile(fileName, bounded + std::string(lineEnd));
   if (error == 0) return;
-  platform::SendToSystemLog("Tavolian Trivia node " + NodeText(Session().nodeNumber) + ": " +
-                            std::string(fileName) + " cannot be written (" +
-                            ErrorText(static_cast<int16_t>(error)) + "): " + std::string(line));
+  std::string reason = platform::TargetOfWrite(fileName).refusal;
+  if (reason.empty()) reason = ErrorText(static_cast<int16_t>(error));
+  std::string message = "Tavolian Trivia node " + NodeText(Session().nodeNumber) + ": " +
+                        std::string(fileName) + " cannot be written (" + reason + "): " + bounded;
+  if (!platform::SendToSystemLog(message) && !platform::StandardErrorIsCaller()) {
+    std::fprintf(stderr, "tavoli: %s\n", message.c_str());
+  }
 }
 
 void LogEvent(std::string_view event, std::string_view text) {
@@ -67,7 +85,8 @@ void LogEvent(std::string_view event, std::string_view text) {
 void LogFailure(std::string_view message) {
   LogEvent("error", message);
   if (!platform::StandardErrorIsCaller()) {
-    std::fprintf(stderr, "tavoli: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::string line = BoundedLogLine(message);
+    std::fprintf(stderr, "tavoli: %s\n", line.c_str());
   }
 }
 

@@ -3,6 +3,7 @@
 //   YYYY-MM-DD HH:MM:SS node N EVENT: TEXT
 // with EVENT one of start, terminal, warning, end and error, and N "-" before the node is known.
 // A line that cannot be written to its file (TAVOLI.LOG or VELKOR.ERR) goes to the system log.
+// Every line of either log is one line of at most kMostLogLineBytes, whatever text it carries.
 #pragma once
 
 #include <string>
@@ -10,12 +11,19 @@
 
 #include "platform/clock.h"
 
+constexpr size_t kMostLogLineBytes = 1024;
+
+// line as a log takes it: control characters (line ends included) become blanks, and a line
+// longer than kMostLogLineBytes is cut so that it ends in a mark with its whole length.
+std::string BoundedLogLine(std::string_view line);
+
 // The session log's line for an event, without its line end.
 std::string SessionLogLine(const platform::LocalTime& time, int node, std::string_view event,
                            std::string_view text);
 
-// Appends line and lineEnd to the log file; when that fails, the line goes to the system log
-// with the door's name, the node and the file it was meant for.
+// Appends line, bounded, and lineEnd to the log file; when that fails, the line goes to the
+// system log with the door's name, the node, the file it was meant for and the reason (or, when
+// no system log takes it, to standard error unless that is the caller's connection).
 void AppendToLog(std::string_view fileName, std::string_view line, std::string_view lineEnd);
 
 void LogEvent(std::string_view event, std::string_view text);

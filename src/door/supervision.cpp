@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/exit_codes.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
@@ -80,6 +81,7 @@ void OpenCallerPort() {
                                                    .centre = true});
       NoteSessionEnd("no connection");
       LogFailure("the caller's connection on standard input and output cannot be used");
+      SetExitCode(kExitConfigurationError);
       platform::Pause(5);
       EndSession("Y");
     }

@@ -8,6 +8,7 @@
 
 #include "door/command_line.h"
 #include "door/door_start_up.h"
+#include "door/exit_codes.h"
 #include "door/get_input.h"
 #include "door/local_console.h"
 #include "door/session_end.h"
@@ -154,7 +155,7 @@ int GameMain(int argc, char** argv) {
   std::string consoleError;
   if (!OpenSysopConsole(consoleError)) {
     std::fprintf(stderr, "%s\n", consoleError.c_str());
-    return 1;
+    return kExitConfigurationError;
   }
   try {
     try {

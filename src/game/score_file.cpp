@@ -9,6 +9,7 @@
 #include "door/session_log.h"
 #include "dropfile/name_case.h"
 #include "dropfile/session_record.h"
+#include "game/bulletin_path.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
@@ -52,19 +53,25 @@ int32_t ScoreFromText(std::string_view text) {
 }
 
 std::string FreshScoreFile() {
-  std::string text = Session().programShortName + ".BLT" + std::string(kCrLf);
+  std::string text = DefaultBulletinPath() + std::string(kCrLf);
   for (int place = 1; place <= 10; ++place) text += "0,NO NAME" + std::string(kCrLf);
   return text;
 }
 
 // A read-only file is kept as the sysop made it: replacing it through a rename would succeed.
-void RefuseReadOnly(std::string_view dosPath, int16_t checkpoint) {
+// A link that may not be written through is refused with the reason.
+void RefuseUnwritable(std::string_view dosPath, int16_t checkpoint) {
+  std::string refusal = platform::TargetOfWrite(dosPath).refusal;
+  if (!refusal.empty()) {
+    NoteFaultDetail(std::string(dosPath) + " is " + refusal + ": it is not written through");
+    Fault(kPermissionDenied, checkpoint);
+  }
   if (platform::DosFileReadOnly(dosPath)) Fault(kPermissionDenied, checkpoint);
 }
 
 void WriteOrFault(std::string_view dosPath, std::string_view contents, int16_t checkpoint) {
   if (dosPath.empty()) Fault(kBadFileName, checkpoint);
-  RefuseReadOnly(dosPath, checkpoint);
+  RefuseUnwritable(dosPath, checkpoint);
   if (int error = platform::WriteFileAtomically(dosPath, contents)) Fault(error, checkpoint);
 }
 
@@ -90,7 +97,7 @@ std::string ReadScoresHoldingLock(ScoreTable& table) {
   if (lines.size() < 11) Fault(kInputPastEnd, kReadingCheckpoint);
   if (read->cut) NoteLongScoreLine(scoreFileName);
 
-  Session().bulletinPath = lines[0];
+  Session().bulletinPath = CheckedBulletinPath(lines[0]);
   for (size_t place = 0; place < table.size(); ++place) {
     table[place] = ParseScoreLine(lines[place + 1]);
   }
@@ -216,7 +223,7 @@ void WriteBulletins(std::string_view scoreFileName, std::string_view bulletinPat
   BulletinTexts texts = FormatBulletins(bulletinPath, table, platform::CurrentClock().Now());
   // All three or none: a read-only one stops the writing before any file has changed.
   for (std::string_view path : {bulletinPath, scoreFileName, std::string_view(ansiPath)}) {
-    if (!path.empty()) RefuseReadOnly(path, kWritingCheckpoint);
+    if (!path.empty()) RefuseUnwritable(path, kWritingCheckpoint);
   }
   WriteOrFault(bulletinPath, texts.plain, kWritingCheckpoint);
   WriteOrFault(scoreFileName, texts.scoreFile, kWritingCheckpoint);

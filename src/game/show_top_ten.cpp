@@ -7,6 +7,7 @@
 #include "door/get_input.h"
 #include "door/show_file.h"
 #include "dropfile/session_record.h"
+#include "game/bulletin_path.h"
 #include "game/score_file.h"
 #include "platform/dos_files.h"
 #include "platform/line_reader.h"
@@ -56,7 +57,7 @@ ScoreFileState ReadBulletinPath() {
     platform::DeleteFile(scoreFileName);
     return ScoreFileState::kDamaged;
   }
-  Session().bulletinPath = read->lines.front();
+  Session().bulletinPath = CheckedBulletinPath(read->lines.front());
   return ScoreFileState::kRead;
 }
 

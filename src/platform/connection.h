@@ -3,6 +3,7 @@
 // Reads never block; a send goes out whole before it returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +22,15 @@ class Connection {
   virtual int InputFd() const = 0;
   // True when received bytes wait in the connection's own buffer.
   virtual bool HasBufferedInput() const { return false; }
+  // Moves up to room received bytes into `into` without waiting, those the connection holds
+  // first; gives how many. A connection with a buffer of its own hands it over in one piece.
+  virtual size_t TakeInput(char* into, size_t room) {
+    size_t taken = 0;
+    while (taken < room && (HasBufferedInput() || InputReady())) {
+      into[taken++] = static_cast<char>(ReadByte());
+    }
+    return taken;
+  }
   // True when a hang-up makes InputFd() readable or hung up, so that a wait in poll() sees it
   // (false for a serial line, whose carrier is only seen by asking the line).
   virtual bool HangupWakesWait() const { return false; }

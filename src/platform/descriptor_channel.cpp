@@ -71,18 +71,29 @@ size_t DescriptorChannel::ReadSome(uint8_t* into, size_t room) {
 
 void DescriptorChannel::Fill() {
   if (begin_ == end_) begin_ = end_ = 0;
-  if (end_ == buffer_.size() && begin_ > 0) {
+  // Read in bulk: a buffer that still holds half its size waits, so that a reader taking a
+  // byte at a time does not cost a read (and a move of the buffer) per byte.
+  if (end_ - begin_ > buffer_.size() / 2) return;
+  if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ < buffer_.size()) end_ += ReadSome(buffer_.data() + end_, buffer_.size() - end_);
+  end_ += ReadSome(buffer_.data() + end_, buffer_.size() - end_);
 }
 
 int16_t DescriptorChannel::ReadByte() {
   if (begin_ == end_) Fill();
   if (begin_ == end_) return 0;
   return buffer_[begin_++];
+}
+
+size_t DescriptorChannel::Take(char* into, size_t room) {
+  if (begin_ == end_) Fill();
+  size_t count = std::min(room, end_ - begin_);
+  std::memcpy(into, buffer_.data() + begin_, count);
+  begin_ += count;
+  return count;
 }
 
 void DescriptorChannel::Discard() {
@@ -97,8 +108,11 @@ void DescriptorChannel::Discard() {
 bool DescriptorChannel::CarrierLost() {
   Fill();
   if (gone_) return true;
-  pollfd entries[2] = {{inputFd_, POLLIN, 0}, {outputFd_, POLLOUT, 0}};
-  if (poll(entries, 2, 0) > 0 && ((entries[0].revents | entries[1].revents) & kHangupEvents)) {
+  // A socket's peer that has shut down its sending half (an orderly close, FIN) sends no more
+  // keys: that is the caller's hang-up, whatever received bytes still wait to be read.
+  pollfd entries[2] = {{inputFd_, POLLIN | POLLRDHUP, 0}, {outputFd_, POLLOUT, 0}};
+  if (poll(entries, 2, 0) > 0 && ((entries[0].revents & (kHangupEvents | POLLRDHUP)) ||
+                                  (entries[1].revents & kHangupEvents))) {
     gone_ = true;
   }
   return gone_;

@@ -27,6 +27,9 @@ class DescriptorChannel {
   bool HasBuffered() const { return begin_ < end_; }
   // The next received byte, or 0 when none waits (reads the connection when the buffer is empty).
   int16_t ReadByte();
+  // Moves up to room bytes of the receive buffer into `into`, reading the connection first when
+  // the buffer is empty; gives how many.
+  size_t Take(char* into, size_t room);
   // Forgets the receive buffer.
   void Forget() { begin_ = end_ = 0; }
   // Forgets the receive buffer and everything the connection holds now.

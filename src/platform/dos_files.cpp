@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -57,14 +58,24 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A write that a symbolic link may not carry is refused as a file that may not be written.
+constexpr int kRefusedLink = 70;
+
 std::string& LastPath() {
   static std::string path;
   return path;
 }
 
+bool& DescriptorShortage() {
+  static bool shortage = false;
+  return shortage;
+}
+
 }  // namespace
 
 const std::string& LastFileLookedFor() { return LastPath(); }
+
+bool DescriptorsRanOut() { return DescriptorShortage(); }
 
 std::string ResolveDosPath(std::string_view dosPath) {
   LastPath() = dosPath;
@@ -103,6 +114,19 @@ std::string ResolveDosPath(std::string_view dosPath) {
   return resolved;
 }
 
+std::optional<bool> FileLiesWithin(std::string_view dosPath, std::string_view directory) {
+  char* own = realpath(DirectoryOf(ResolveDosPath(dosPath)).c_str(), nullptr);
+  if (own == nullptr) return std::nullopt;
+  std::string fileDirectory = own;
+  std::free(own);
+  char* outer = realpath(std::string(directory).c_str(), nullptr);
+  if (outer == nullptr) return false;
+  std::string within = outer;
+  std::free(outer);
+  if (within.back() != '/') within += '/';
+  return fileDirectory + "/" == within || fileDirectory.starts_with(within);
+}
+
 bool DosFileExists(std::string_view dosPath) { return DosOpenError(dosPath) == 0; }
 
 int DosOpenError(std::string_view dosPath) {
@@ -139,6 +163,7 @@ int OpenRegularFile(const std::string& path, int flags) {
   if (!S_ISREG(info.st_mode)) return notRegular();
   // The file may have been swapped for a FIFO since: O_NONBLOCK keeps open() from waiting.
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  DescriptorShortage() = fd < 0 && (errno == EMFILE || errno == ENFILE);
   if (fd < 0) return -1;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
@@ -193,6 +218,9 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 int DosErrorFromErrno(int error) {
   switch (error) {
+    case EMFILE:
+    case ENFILE:
+      return 67;
     case ENOENT:
     case ENOTDIR:
       return 76;
@@ -211,21 +239,49 @@ int DosErrorFromErrno(int error) {
   }
 }
 
-std::string ReplacedPath(std::string_view dosPath) {
-  std::string path = ResolveDosPath(dosPath);
-  // As many links as the kernel follows; a longer chain (or a loop) is replaced where it stops.
+WriteTarget TargetOfWrite(std::string_view dosPath) {
+  WriteTarget target{.path = ResolveDosPath(dosPath), .throughLink = false, .refusal = {}};
+  const uid_t door = geteuid();
+  // As many links as the kernel follows; a longer chain (or a loop) is refused.
   for (int link = 0; link < 40; ++link) {
-    char target[4096];
-    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-    if (length <= 0) break;
-    std::string next(target, static_cast<size_t>(length));
-    path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+    const std::string& path = target.path;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+      if (!target.throughLink) return target;
+      bool missing = errno == ENOENT || errno == ENOTDIR;
+      target.refusal = "a link to " + path +
+                       (missing ? ", which does not exist" : ", which cannot be looked at");
+    } else if (!S_ISLNK(info.st_mode)) {
+      if (!target.throughLink || info.st_uid == door) return target;
+      target.refusal = "a link to " + path + ", which another user owns";
+    } else {
+      struct stat directory {};
+      bool ownLink =
+          info.st_uid == door || info.st_uid == 0 ||
+          (stat(DirectoryOf(path).c_str(), &directory) == 0 && directory.st_uid == info.st_uid);
+      char next[4096];
+      ssize_t length = readlink(path.c_str(), next, sizeof next - 1);
+      if (!ownLink) {
+        target.refusal = "a link that another user made";
+      } else if (length > 0) {
+        std::string linked(next, static_cast<size_t>(length));
+        target.path = linked[0] == '/' ? linked : DirectoryOf(path) + "/" + linked;
+        target.throughLink = true;
+        continue;
+      } else {
+        target.refusal = "a link that cannot be read";
+      }
+    }
+    target.path.clear();
+    return target;
   }
-  return path;
+  return {.path = {}, .throughLink = true, .refusal = "a chain of links too long to follow"};
 }
 
 void RemoveStaleTemporaryFiles(std::string_view dosPath) {
-  std::string directory = DirectoryOf(ReplacedPath(dosPath));
+  WriteTarget target = TargetOfWrite(dosPath);
+  if (target.path.empty()) return;
+  std::string directory = DirectoryOf(target.path);
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
@@ -240,7 +296,9 @@ void RemoveStaleTemporaryFiles(std::string_view dosPath) {
 }
 
 int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
-  std::string path = ReplacedPath(dosPath);
+  WriteTarget target = TargetOfWrite(dosPath);
+  if (target.path.empty()) return kRefusedLink;
+  const std::string& path = target.path;
   std::string directory = DirectoryOf(path);
   mode_t mode = 0644;
   struct stat old {};
@@ -270,9 +328,19 @@ int WriteFileAtomically(std::string_view dosPath, std::string_view contents) {
 }
 
 int AppendToFile(std::string_view dosPath, std::string_view contents) {
-  std::string path = ResolveDosPath(dosPath);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  WriteTarget target = TargetOfWrite(dosPath);
+  if (target.path.empty()) return kRefusedLink;
+  // The file checked is the file opened: no link is followed past the check, and the owner is
+  // asked of the open file. O_NONBLOCK keeps a FIFO from holding the door in open().
+  int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(target.path.c_str(), target.throughLink ? flags : flags | O_CREAT, 0644);
+  if (fd < 0) return errno == ELOOP ? kRefusedLink : DosErrorFromErrno(errno);
+  struct stat info {};
+  if (target.throughLink && (fstat(fd, &info) != 0 || info.st_uid != geteuid())) {
+    close(fd);
+    return kRefusedLink;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int failure = WriteAll(fd, contents) ? 0 : DosErrorFromErrno(errno);
   if (close(fd) != 0 && failure == 0) failure = DosErrorFromErrno(errno);
   return failure;

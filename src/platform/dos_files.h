@@ -19,6 +19,10 @@ std::string ResolveDosPath(std::string_view dosPath);
 // fault of the file services is about.
 const std::string& LastFileLookedFor();
 
+// Whether the file dosPath names lies in directory (a Linux path) or beneath it, both with their
+// symbolic links followed; nothing when the file's own directory does not exist.
+std::optional<bool> FileLiesWithin(std::string_view dosPath, std::string_view directory);
+
 // True when a regular file of that name can be opened for reading.
 bool DosFileExists(std::string_view dosPath);
 // 0 when it can, else the DOS error number: 53 no such file, 76 no such directory, 75 not a
@@ -37,6 +41,10 @@ bool DosFileReadOnly(std::string_view dosPath);
 // as a missing file: -1 with errno ENOENT. A directory gives EISDIR.
 int OpenRegularFile(const std::string& path, int flags);
 
+// True when the last file that OpenRegularFile tried to open could not be opened for want of
+// file descriptors (the process's limit or the system's): a file that looks missing but is not.
+bool DescriptorsRanOut();
+
 // The whole file (at most limit bytes of it), or nothing when it cannot be read or is no
 // regular file.
 std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit = SIZE_MAX);
@@ -47,23 +55,36 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The same lines as views into text.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 
+// Where a write to a path lands. A path that is a symbolic link is written through only as
+// the kernel's protected-symlinks rule has it, applied in every directory: each link of the
+// chain made by the user the door runs as, by root or by the owner of the link's directory,
+// and the file at its end an existing one owned by the user the door runs as. So a link
+// planted by another user, or one that leads to a file of another user, is never followed by
+// a door that runs as root.
+struct WriteTarget {
+  // The resolved path, or the file its links lead to; empty when refused.
+  std::string path;
+  bool throughLink = false;
+  // Why the links may not be written through ("a link to /x, which another user owns").
+  std::string refusal;
+};
+WriteTarget TargetOfWrite(std::string_view dosPath);
+
 // Writes the file whole: a temporary file in the same directory, flushed, then renamed over
 // the old one, keeping the old file's permission bits. A path that is a symbolic link has the
 // file it points to replaced (the temporary file in that file's directory), so that a file
-// shared through a link goes on being shared. Returns 0 on success or the DOS error
-// number of the failure (76 path not found, 70 permission denied, 61 disk full, 57 otherwise).
+// shared through a link goes on being shared, under the rule of TargetOfWrite. Returns 0 on
+// success or the DOS error number of the failure (76 path not found, 70 permission denied or
+// a link that may not be followed, 61 disk full, 57 otherwise).
 int WriteFileAtomically(std::string_view dosPath, std::string_view contents);
-
-// The path that WriteFileAtomically replaces: the resolved path with its symbolic links
-// followed to the last one's target (which need not exist).
-std::string ReplacedPath(std::string_view dosPath);
 
 // Removes the temporary files that a WriteFileAtomically of a process no longer running left
 // in the directory where dosPath is replaced. Run it only under the lock that every writer of
 // that directory's files holds, so that no temporary file still being written is touched.
 void RemoveStaleTemporaryFiles(std::string_view dosPath);
 
-// Appends to the file, creating it when missing. Returns 0 or a DOS error number as above.
+// Appends to the file, creating it when missing; through a symbolic link only under the rule
+// of TargetOfWrite, into a file that exists. Returns 0 or a DOS error number as above.
 int AppendToFile(std::string_view dosPath, std::string_view contents);
 
 // Deletes the file; a missing file is no error.

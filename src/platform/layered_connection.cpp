@@ -1,5 +1,7 @@
 #include "platform/layered_connection.h"
 
+#include <algorithm>
+
 namespace platform {
 
 void LayeredConnection::Close() {
@@ -12,10 +14,13 @@ void LayeredConnection::FlushInput() {
   decoded_.clear();
   next_ = 0;
   std::string dropped;
-  for (size_t count = 0; count < kFlushLimit; ++count) {
-    if (!inner_->HasBufferedInput() && !inner_->InputReady()) break;
-    Decode(static_cast<uint8_t>(inner_->ReadByte()), dropped);
+  char received[kDecodeBudget];
+  for (size_t taken = 0; taken < kFlushLimit;) {
+    size_t count = inner_->TakeInput(received, sizeof received);
+    if (count == 0) break;
+    Decode({received, count}, dropped);
     dropped.clear();
+    taken += count;
   }
 }
 
@@ -24,12 +29,12 @@ void LayeredConnection::DecodeSome(size_t budget) {
     decoded_.clear();
     next_ = 0;
   }
+  char received[kDecodeBudget];
   while (decoded_.empty() && budget > 0) {
-    if (!inner_->HasBufferedInput() && !inner_->InputReady()) return;
-    do {
-      Decode(static_cast<uint8_t>(inner_->ReadByte()), decoded_);
-      --budget;
-    } while (decoded_.empty() && budget > 0 && inner_->HasBufferedInput());
+    size_t count = inner_->TakeInput(received, std::min(budget, sizeof received));
+    if (count == 0) return;
+    Decode({received, count}, decoded_);
+    budget -= count;
   }
 }
 
@@ -42,6 +47,14 @@ int16_t LayeredConnection::ReadByte() {
   DecodeSome(kDecodeBudget);
   if (next_ == decoded_.size()) return 0;
   return static_cast<uint8_t>(decoded_[next_++]);
+}
+
+size_t LayeredConnection::TakeInput(char* into, size_t room) {
+  DecodeSome(kDecodeBudget);
+  size_t count = std::min(room, decoded_.size() - next_);
+  decoded_.copy(into, count, next_);
+  next_ += count;
+  return count;
 }
 
 bool LayeredConnection::HasBufferedInput() const {

@@ -1,8 +1,9 @@
 // A connection that stands on another and recodes what passes through it: what the door sends
-// is encoded before it goes on, what arrives is decoded a byte at a time. Input-ready and the
-// buffered-input test answer for decoded bytes only, so that received bytes which decode to
-// nothing (protocol commands, half a character) neither look like a key nor keep an input loop
-// from waiting. Carrier, DTR and the input descriptor are the inner connection's.
+// is encoded before it goes on, what arrives is decoded in the pieces the inner connection
+// hands over. Input-ready and the buffered-input test answer for decoded bytes only, so that
+// received bytes which decode to nothing (protocol commands, half a character) neither look
+// like a key nor keep an input loop from waiting. Carrier, DTR and the input descriptor are the
+// inner connection's.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +33,12 @@ class LayeredConnection : public Connection {
   bool HangupWakesWait() const override { return inner_->HangupWakesWait(); }
   // True while decoded bytes wait, or received bytes still wait to be decoded.
   bool HasBufferedInput() const override;
+  size_t TakeInput(char* into, size_t room) override;
 
  protected:
   Connection& Inner() { return *inner_; }
-  // Appends what one received byte completes to out.
-  virtual void Decode(uint8_t byte, std::string& out) = 0;
+  // Appends what the received bytes complete to out.
+  virtual void Decode(std::string_view received, std::string& out) = 0;
   virtual std::string Encode(std::string_view text) = 0;
 
  private:
@@ -45,8 +47,8 @@ class LayeredConnection : public Connection {
   static constexpr size_t kDecodeBudget = 4096;
   static constexpr size_t kFlushLimit = 256 * 1024;
 
-  // Decodes received bytes until one decoded byte waits, the inner connection has nothing
-  // more, or the budget is spent.
+  // Decodes received bytes, a piece at a time, until decoded bytes wait, the inner connection
+  // has nothing more, or the budget is spent.
   void DecodeSome(size_t budget);
 
   std::unique_ptr<Connection> inner_;

@@ -26,6 +26,7 @@ enum FaultNumber : int16_t {
   kInputPastEnd = 62,
   kBadRecordNumber = 63,
   kBadFileName = 64,
+  kTooManyFiles = 67,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,
   kPathNotFound = 76,

@@ -36,6 +36,7 @@ class SerialDevice : public Connection {
   void SetDtr(bool on) override;
   int InputFd() const override { return channel_.InputFd(); }
   bool HasBufferedInput() const override { return channel_.HasBuffered(); }
+  size_t TakeInput(char* into, size_t room) override { return channel_.Take(into, room); }
 
  private:
   explicit SerialDevice(int fd) : fd_(fd), channel_(fd, fd) {}

@@ -25,6 +25,7 @@ class StdioConnection : public Connection {
   void SetDtr(bool on) override;
   int InputFd() const override { return channel_.InputFd(); }
   bool HasBufferedInput() const override { return channel_.HasBuffered(); }
+  size_t TakeInput(char* into, size_t room) override { return channel_.Take(into, room); }
   bool HangupWakesWait() const override { return true; }
 
  private:

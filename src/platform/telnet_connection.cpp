@@ -28,9 +28,8 @@ TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProt
   if (!protocol_.Started()) Inner().Send(protocol_.Start());
 }
 
-void TelnetConnection::Decode(uint8_t byte, std::string& out) {
-  const char c = static_cast<char>(byte);
-  protocol_.Receive({&c, 1}, out, replies_);
+void TelnetConnection::Decode(std::string_view received, std::string& out) {
+  protocol_.Receive(received, out, replies_);
   if (replies_.empty()) return;
   Inner().Send(replies_);
   replies_.clear();

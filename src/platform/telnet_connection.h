@@ -24,7 +24,7 @@ class TelnetConnection : public LayeredConnection {
   TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol);
 
  protected:
-  void Decode(uint8_t byte, std::string& out) override;
+  void Decode(std::string_view received, std::string& out) override;
   std::string Encode(std::string_view text) override { return TelnetProtocol::Escape(text); }
 
  private:

@@ -13,9 +13,8 @@ void Utf8Connection::FlushInput() {
   decoder_.Reset();
 }
 
-void Utf8Connection::Decode(uint8_t byte, std::string& out) {
-  const char c = static_cast<char>(byte);
-  decoder_.Feed({&c, 1}, out);
+void Utf8Connection::Decode(std::string_view received, std::string& out) {
+  decoder_.Feed(received, out);
 }
 
 }  // namespace platform

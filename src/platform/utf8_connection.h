@@ -20,7 +20,7 @@ class Utf8Connection : public LayeredConnection {
   void FlushInput() override;
 
  protected:
-  void Decode(uint8_t byte, std::string& out) override;
+  void Decode(std::string_view received, std::string& out) override;
   std::string Encode(std::string_view text) override { return Cp437StreamToUtf8(text); }
 
  private:

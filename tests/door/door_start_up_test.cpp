@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/exit_codes.h"
 #include "door/session_end.h"
 #include "door/session_log.h"
 #include "platform/run_time_fault.h"
@@ -334,7 +335,7 @@ TEST_F(DoorStartUpTest, AnUnknownDropFileIsAConfigurationErrorOnTheLocalScreen) 
       StartWith({"TAVOLI.CFG", "/FD"});
       ADD_FAILURE() << "the start-up went on";
     } catch (const ProgramExit& end) {
-      EXPECT_EQ(end.exitCode, 0);
+      EXPECT_EQ(end.exitCode, kExitConfigurationError);
     }
     EXPECT_EQ(LocalRow(2),
               "Configuration error!  You must specify the path to one of the following:");
@@ -371,7 +372,7 @@ TEST_F(DoorStartUpTest, NoConfigurationPathEndsWithTheBigErrorAndNoLog) {
     StartWith({});
     ADD_FAILURE() << "the start-up went on";
   } catch (const ProgramExit& end) {
-    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.exitCode, kExitConfigurationError);
   }
   EXPECT_EQ(LocalRow(20), std::string(19, ' ') + "No Configuration file has been specified!");
   EXPECT_NE(LocalRow(8).find('#'), std::string::npos) << "ERROR! in block letters";

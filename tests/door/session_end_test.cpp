@@ -9,6 +9,7 @@
 
 #include "door/command_line.h"
 #include "door/door_start_up.h"
+#include "door/exit_codes.h"
 #include "door/supervision.h"
 #include "dropfile/drop_files.h"
 #include "platform/run_time_fault.h"
@@ -105,7 +106,7 @@ TEST_F(SessionEndTest, ReportErrorAppendsItsLineAndKeepsTheOlderOnes) {
   std::string log = "an older line\r\n";
   for (const Case& c : cases) {
     clock.Set(21, 7, 43);
-    EXPECT_EQ(ReportErrorCode(c.errorNumber, c.checkpoint), 0);
+    EXPECT_EQ(ReportErrorCode(c.errorNumber, c.checkpoint), kExitRunTimeFault);
     log += std::string(c.line) + "\r\n";
   }
   EXPECT_EQ(directory.Read("VELKOR.ERR"), log);
@@ -114,7 +115,7 @@ TEST_F(SessionEndTest, ReportErrorAppendsItsLineAndKeepsTheOlderOnes) {
 }
 
 TEST_F(SessionEndTest, ReportErrorCreatesTheLogAndShowsTheErrorText) {
-  EXPECT_EQ(ReportErrorCode(53, 10), 0);
+  EXPECT_EQ(ReportErrorCode(53, 10), kExitRunTimeFault);
   EXPECT_EQ(directory.Read("VELKOR.ERR"),
             "Velkor: ERROR #  53  in Line 10  ON 05-14-1995 AT 12:00:02\r\n");
   EXPECT_EQ(LocalRow(20), std::string(19, ' ') + "File not found  Aborting.......");

@@ -38,15 +38,22 @@ TEST(SessionLogTest, ALineIsDateTimeNodeEventAndText) {
        "error",
        "no node yet",
        "2024-01-02 03:04:05 node - error: no node yet"},
-      {{2024, 1, 2, 3, 4, 5},
-       2,
-       "error",
-       "two\r\nlines",
-       "2024-01-02 03:04:05 node 2 error: two  lines"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SessionLogLine(c.time, c.node, c.event, c.text), c.line);
   }
+}
+
+TEST(SessionLogTest, ALogLineIsOneLineOfBoundedLength) {
+  EXPECT_EQ(BoundedLogLine("two\r\nlines"), "two  lines");
+  EXPECT_EQ(BoundedLogLine(std::string("a\0b\x1b[2J\x7f\tc\x82", 11)), "a b [2J \tc\x82")
+      << "control characters become blanks; a tab and code page 437 stay";
+  const std::string longest(kMostLogLineBytes, 'x');
+  EXPECT_EQ(BoundedLogLine(longest), longest);
+
+  const std::string tooLong = std::string(1 << 20, 'y') + "\r\n";
+  const std::string mark = " [line cut: 1048578 bytes]";
+  EXPECT_EQ(BoundedLogLine(tooLong), std::string(kMostLogLineBytes - mark.size(), 'y') + mark);
 }
 
 // A system log of the test's own: a datagram socket that TAVOLI_SYSLOG_SOCKET names.

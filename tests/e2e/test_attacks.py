@@ -12,6 +12,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -160,6 +161,57 @@ class Attacks(unittest.TestCase):
             remote_bbs.ends_within(self, door, door.hangup, "a hang-up in a deaf shell")
         self.assertTrue(node.was_written_back())
 
+    @unittest.skipUnless(os.geteuid() == 0, "a door run as root, files of another user")
+    def test_a_root_door_replaces_no_file_of_another_user_through_a_link(self):
+        node = Node(extra={"TAVOLI.BUL": LOW_SCORES})
+        outside = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-victim-"))
+        self.addCleanup(shutil.rmtree, outside, True)
+        victim = outside / "bulletin.txt"
+        victim.write_bytes(b"another user's file\n")
+        os.chown(victim, UNPRIVILEGED, UNPRIVILEGED)
+        (node.door_dir / "TAVOLI.BLT").symlink_to(victim)
+        with node.start() as door:
+            remote_bbs.to_menu(door.terminal)
+            door.terminal.send("Q")
+            door.terminal.wait_until(lambda t: not door.alive() or t.find("Top Ten Scores"),
+                                     "the fault or the top ten", timeout=15)
+            if door.alive():
+                door.terminal.send("\r")
+            self.assertEqual(door.wait(timeout=15), 0, door.describe())
+        self.assertEqual(victim.read_bytes(), b"another user's file\n")
+        self.assertEqual((node.door_dir / "TAVOLI.BUL").read_bytes(), LOW_SCORES,
+                         "all three files or none")
+        log = node.log_lines()
+        self.assertEqual(len(log), 1, log)
+        self.assertRegex(log[0], log_line_pattern("in Line", 70, 9910))
+        self.assertIn("fault 70 Permission denied at place 9910: TAVOLI.BLT is a link to %s, "
+                      "which another user owns: it is not written through" % victim,
+                      (node.door_dir / "TAVOLI.LOG").read_text("cp437"))
+
+    def test_line_1_of_the_score_file_names_only_files_of_the_door(self):
+        outside = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-elsewhere-"))
+        self.addCleanup(shutil.rmtree, outside, True)
+        elsewhere = outside / "MOTD.TXT"
+        cases = [("a damaged line", b"TAV\x07OLI\x01.BLT", {}, False),
+                 ("a file elsewhere", bytes(elsewhere), {}, False),
+                 ("the sysop's bulletin directory", bytes(elsewhere),
+                  {"TAVOLI_BULLETIN_DIR": str(outside)}, True)]
+        for name, line, env, allowed in cases:
+            with self.subTest(name):
+                elsewhere.write_bytes(b"message of the day\n")
+                node = Node(extra={"TAVOLI.BUL": line + LOW_SCORES[len(b"TAVOLI.BLT"):]})
+                with node.start(env=env) as door:
+                    quit_at_once(self, door)
+                names = sorted(p.name for p in node.door_dir.iterdir())
+                self.assertEqual([n for n in names if not n.isprintable()], [])
+                self.assertEqual(b"Alice Caller" in elsewhere.read_bytes(), allowed)
+                self.assertEqual((outside / "MOTDG.TXT").exists(), allowed)
+                for bulletin in ("TAVOLI.BLT", "TAVOLIG.BLT"):
+                    self.assertEqual(bulletin in names, not allowed, names)
+                self.assertEqual(score_lines(node)[0], line if allowed else b"TAVOLI.BLT")
+                log = (node.door_dir / "TAVOLI.LOG").read_text("cp437")
+                self.assertEqual("error: line 1 of TAVOLI.BUL" in log, not allowed, log)
+
 
 class FileFaults(unittest.TestCase):
     """Run as nobody when the suite runs as root."""
@@ -173,7 +225,7 @@ class FileFaults(unittest.TestCase):
         node = Node(configuration=False)
         os.mkfifo(node.config)
         door = self.start(node)
-        self.assertEqual(door.wait(timeout=10), 0, door.describe())
+        self.assertEqual(door.wait(timeout=10), 4, door.describe())
         log = node.log_lines()
         self.assertEqual(len(log), 1, log)
         self.assertRegex(log[0], log_line_pattern("in Line", 53, 10))
@@ -185,7 +237,7 @@ class FileFaults(unittest.TestCase):
         door = self.start(node)
         remote_bbs.to_menu(door.terminal)
         door.terminal.send("1")
-        self.assertEqual(door.wait(timeout=10), 0, door.describe())
+        self.assertEqual(door.wait(timeout=10), 4, door.describe())
         log = node.log_lines()
         self.assertEqual(len(log), 1, log)
         self.assertRegex(log[0], log_line_pattern("in Line", 53, 0))
@@ -210,7 +262,7 @@ class FileFaults(unittest.TestCase):
         door = self.start(node)
         remote_bbs.to_menu(door.terminal)
         door.terminal.send("Q")
-        self.assertEqual(door.wait(timeout=15), 0, door.describe())
+        self.assertEqual(door.wait(timeout=15), 4, door.describe())
         self.assertEqual((node.door_dir / "TAVOLI.BUL").read_bytes(), LOW_SCORES)
         self.assertFalse((node.door_dir / "TAVOLI.BLT").exists(), "no bulletin written")
         log = node.log_lines()

@@ -67,7 +67,7 @@ class CommandLine(unittest.TestCase):
                 try:
                     args = wrapper[1:] + [saved, "LOCAL"]
                     with harness.run(args, door_dir, stdio="local", env=env) as door:
-                        self.assertEqual(door.wait(), 1, door.describe())
+                        self.assertEqual(door.wait(), 3, door.describe())
                         door.terminal.pump(0.1)
                         self.assertIn(message, door.terminal.text().replace("\n", ""))
                 finally:

@@ -10,8 +10,8 @@ with exit code 0 and leave every file under bbs/ exactly as the case expects: th
 drop file byte for byte, everything else (the DOOR.SYS beside USERINFO.DAT, GTUSER.BBS, the other
 users' records, the caller log) unchanged, and no file added, removed or renamed. (The caller
 log stays as it was: only a log-off writes it, and this game never logs the caller off.)
-A write-back that cannot be done (a file the BBS made read-only) is reported in VELKOR.ERR and
-leaves every file as it was.
+A write-back that cannot be done (a file the BBS made read-only) is reported in VELKOR.ERR, ends
+with the run-time fault's exit code 4 and leaves every file as it was.
 
 The clock shows in some fields (minutes left, minutes used, the time of the call). The door's
 clock starts at a whole minute (harness.FakeClock); a run that crosses into the next minute on
@@ -402,7 +402,8 @@ class DropFileFamilies(unittest.TestCase):
             if case.status_flag:
                 console.wait_until(lambda t: t.row(24)[73:74] == case.status_flag,
                                    "%r on the status line" % case.status_flag, timeout=20)
-            self.assertEqual(play_short_session(self, door, case), 0, door.describe())
+            code = 4 if read_only else 0  # a write-back that fails is a run-time fault
+            self.assertEqual(play_short_session(self, door, case), code, door.describe())
         one_minute = node.clock.minute_of_day() == node.started_minute
         return node.door_dir, before, snapshot(bbs), one_minute
 

@@ -64,7 +64,7 @@ class LocalFaults(unittest.TestCase):
                         screen.send(answer)
                     screen.wait_for("Aborting.......", timeout=15)
                     self.assertIn("#", screen.text())
-                    self.assertEqual(door.wait(timeout=10), 0)
+                    self.assertEqual(door.wait(timeout=10), 4, "the run-time fault's code")
                 lines = (door_dir / "VELKOR.ERR").read_bytes().decode("cp437").split("\r\n")
                 self.assertEqual(lines[-1], "", "the log ends with CR LF")
                 self.assertRegex(lines[0], log_line(number, checkpoint))
@@ -116,7 +116,7 @@ class LocalFaults(unittest.TestCase):
         door_dir = harness.make_door_dir()
         terminal = harness.Terminal(encoding="utf-8", columns=60, rows=20)
         with run_local(door_dir, terminal=terminal) as door:
-            self.assertNotEqual(door.wait(timeout=10), 0)
+            self.assertEqual(door.wait(timeout=10), 3, "a configuration error")
             self.assertIn("80", terminal.text())
             self.assertIn("25", terminal.text())
             self.assertNotIn("Tavolian Trivia v1.9", terminal.text())

@@ -1,6 +1,7 @@
 """What a BBS gets from a door it set up wrongly, and from a drop file that cannot be written
 back: the messages on the sysop's screen (a console pty named by TAVOLI_CONSOLE), nothing at
-all for the caller, the VELKOR.ERR line, exit code 0, and the BBS's DOOR.SYS never truncated.
+all for the caller, the VELKOR.ERR line, the exit code of a configuration error (3) or of a
+run-time fault (4), and the BBS's DOOR.SYS never truncated.
 """
 
 import os
@@ -24,8 +25,8 @@ class BadSetUp(unittest.TestCase):
         self.addCleanup(door.close)
         return door, console
 
-    def ends_quietly(self, door, timeout=20):
-        self.assertEqual(door.wait(timeout=timeout), 0, door.describe())
+    def ends_quietly(self, door, code):
+        self.assertEqual(door.wait(timeout=20), code, door.describe())
         self.assertEqual(door.terminal.output, b"", "the caller is sent nothing")
 
     def test_a_missing_drop_file(self):
@@ -33,7 +34,7 @@ class BadSetUp(unittest.TestCase):
         door, console = self.run_door(node)
         self.assertEqual(console.wait_for("Error reading System File!!", timeout=10), (19, 20))
         console.wait_for("File not found  Aborting.......", row=20, timeout=10)
-        self.ends_quietly(door)
+        self.ends_quietly(door, 4)
         lines = node.log_lines()
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], log_line_pattern("in Line", 53, 30))
@@ -43,7 +44,7 @@ class BadSetUp(unittest.TestCase):
         node = Node(configuration=False)
         door, console = self.run_door(node)
         console.wait_for("File not found  Aborting.......", row=20, timeout=10)
-        self.ends_quietly(door)
+        self.ends_quietly(door, 4)
         lines = node.log_lines()
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], log_line_pattern("in Line", 53, 10))
@@ -60,7 +61,7 @@ class BadSetUp(unittest.TestCase):
                          "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,")
         self.assertEqual(console.row(row + 2),
                          "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS")
-        self.ends_quietly(door)
+        self.ends_quietly(door, 3)
         self.assertEqual(node.log_lines(), [])
         self.assertFalse(node.was_written_back())
 
@@ -71,7 +72,7 @@ class BadSetUp(unittest.TestCase):
                           env={"COM1": str(node.door_dir / "no-such-device")})
         self.addCleanup(door.close)
         console.wait_for("Device unavailable  Aborting.......", row=20, timeout=10)
-        self.ends_quietly(door)
+        self.ends_quietly(door, 4)
         lines = node.log_lines()
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], log_line_pattern("in Line", 68, 9907))
@@ -89,7 +90,7 @@ def spoil_file(node):
 
 class FailedWriteBack(unittest.TestCase):
     """The session runs, then the write-back fails: ReportError's line with the writer's
-    checkpoint, exit code 0, and no half-written or temporary file."""
+    checkpoint, the run-time fault's exit code, and no half-written or temporary file."""
 
     def fail(self, node, spoil=None, wrapper=()):
         with node.start(wrapper=wrapper) as door:
@@ -97,7 +98,7 @@ class FailedWriteBack(unittest.TestCase):
             if spoil:
                 spoil(node)
             door.hangup()
-            self.assertEqual(door.wait(timeout=10), 0, door.describe())
+            self.assertEqual(door.wait(timeout=10), 4, door.describe())
         self.assertEqual(node.leftovers(), [])
         return node.log_lines()
 

@@ -3,7 +3,8 @@
 A BBS runs the door with "/FD" for a caller on a pty. The log's lines of a whole session and of
 a hang-up; configuration mistakes under such a BBS, which reach the log and standard error and
 nothing of them the caller; and log files that cannot take a line (a full disk is a symbolic
-link to /dev/full, a log that cannot be opened is a directory of its name), whose lines go to a
+link to /dev/full, a log that cannot be opened is a directory of its name, a log that is a link
+another user made or to another user's file may not be written through), whose lines go to a
 system log of the test's own, a datagram socket that TAVOLI_SYSLOG_SOCKET names.
 """
 
@@ -23,6 +24,7 @@ from remote_bbs import Node  # noqa: E402
 
 FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "dropfile" / "fixtures"
 STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d"
+NOBODY = 65534
 
 
 def session_log(node):
@@ -74,29 +76,45 @@ class SessionLog(unittest.TestCase):
         self.assertIn("drop file DORINFO %s/DORINFO1.DEF;" % node.node_dir, session_log(node)[0])
 
     def test_configuration_mistakes_under_a_stdio_bbs(self):
-        cases = [
+        cases = [  # name, configuration lines, message, how the session ended, exit code
             ("an unset placeholder", ["%s/node%%PCBNODE%%/DOOR.SYS" % "/bbs", "Test BBS", "Sy", "Op"],
              "Configuration error in TAVOLI.CFG: %PCBNODE% names the environment variable "
-             "PCBNODE, which is not set."),
+             "PCBNODE, which is not set.", "configuration error", 3),
             ("a placeholder left open", ["/bbs/node%PCBNODE/DOOR.SYS", "Test BBS", "Sy", "Op"],
              "Configuration error in TAVOLI.CFG: the placeholder %PCBNODE/DOOR.SYS has no "
-             "closing %."),
+             "closing %.", "configuration error", 3),
             ("one line", ["/bbs/node1/DOOR.SYS"],
              "fault 62 Input Past End at place 10: the configuration file TAVOLI.CFG has only 1 "
-             "line; it needs 4: the drop file, the BBS's name, the sysop's first and last name"),
+             "line; it needs 4: the drop file, the BBS's name, the sysop's first and last name",
+             "fault", 4),
         ]
-        for name, lines, message in cases:
+        for name, lines, message, how, code in cases:
             with self.subTest(name):
                 node = Node(configuration=False)
                 harness.write_lines(node.config, lines)
                 with harness.run(["TAVOLI.CFG", "/FD"], node.door_dir, clock=node.clock) as door:
-                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.wait(), code, door.describe())
                     self.assertEqual(door.stderr_text(), "tavoli: " + message + "\n")
                     door.terminal.pump(0.1)
                     self.assertEqual(door.terminal.output, b"", "the caller saw something")
                 self.assert_lines(session_log(node), [
                     re.escape("node - error: " + message),
-                    r"node - end: (configuration error|fault); 0 minutes in the door; exit code 0"])
+                    "node - end: %s; 0 minutes in the door; exit code %d" % (how, code)])
+
+    def test_a_megabyte_configuration_line_gives_a_bounded_log_line(self):
+        node = Node(configuration=False)
+        harness.write_lines(node.config, ["X" * (1 << 20), "Test BBS", "Sy", "Op"])
+        with node.start() as door:
+            self.assertEqual(door.wait(), 0, door.describe())
+            stderr = door.stderr_text()
+        lines = session_log(node)
+        self.assertEqual(len(lines), 2, [line[:120] for line in lines])
+        cut = r" \[line cut: \d+ bytes\]$"
+        self.assertRegex(lines[0], "^" + STAMP + " node - error: Configuration error in "
+                         + re.escape(str(node.config)) + ": the drop file XXXX+" + cut)
+        self.assertLessEqual(len(lines[0].encode("cp437")), 1024)
+        self.assertRegex(stderr, r"^tavoli: Configuration error in .*XXXX+" + cut[:-1] + "\n$")
+        self.assertLessEqual(len(stderr), 1024 + len("tavoli: \n"))
 
 
 class SystemLog(unittest.TestCase):
@@ -127,7 +145,7 @@ class SystemLog(unittest.TestCase):
                     spoil(node.door_dir / log)
                 harness.write_lines(node.config, [str(node.node_dir / "MISSING.SYS")])
                 with node.start(env={"TAVOLI_SYSLOG_SOCKET": self.address}) as door:
-                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.wait(), 4, door.describe())
                 head = r"^<11>\w{3} [ \d]\d \d\d:\d\d:\d\d tavoli\[%d\]: Tavolian Trivia node -: " % door.pid
                 messages = self.messages()
                 patterns = [
@@ -140,6 +158,49 @@ class SystemLog(unittest.TestCase):
                 self.assertEqual(len(messages), len(patterns), "\n".join(messages))
                 for message, pattern in zip(messages, patterns):
                     self.assertRegex(message, head + pattern)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a door run as root, files of another user")
+    def test_a_root_door_writes_its_logs_through_no_link_of_another_user(self):
+        for name, link in [
+                ("a link to another user's file", self.link_to_another_users_file),
+                ("a link that another user made", self.link_made_by_another_user)]:
+            with self.subTest(name):
+                node = Node(configuration=False)
+                victims = [link(node, log) for log in ("TAVOLI.LOG", "VELKOR.ERR")]
+                harness.write_lines(node.config, [str(node.node_dir / "MISSING.SYS")])
+                with node.start(env={"TAVOLI_SYSLOG_SOCKET": self.address}) as door:
+                    self.assertEqual(door.wait(), 0, door.describe())
+                for victim, reason in victims:
+                    self.assertEqual(victim.read_bytes(), b"not the door's\n", victim)
+                messages = self.messages()
+                self.assertEqual([m.split(": ", 1)[1].split(" (")[0] for m in messages],
+                                 ["Tavolian Trivia node -: VELKOR.ERR cannot be written",
+                                  "Tavolian Trivia node -: TAVOLI.LOG cannot be written",
+                                  "Tavolian Trivia node -: TAVOLI.LOG cannot be written"],
+                                 "\n".join(messages))
+                self.assertIn("(%s): Velkor: ERROR #  62  in Line 10 " % victims[1][1],
+                              messages[0])
+                for message in messages[1:]:
+                    self.assertIn("(%s): " % victims[0][1], message)
+
+    def link_to_another_users_file(self, node, log):
+        victim = self.outside(node, log)
+        os.chown(victim, NOBODY, NOBODY)
+        (node.door_dir / log).symlink_to(victim)
+        return victim, "a link to %s, which another user owns" % victim
+
+    def link_made_by_another_user(self, node, log):
+        victim = self.outside(node, log)
+        (node.door_dir / log).symlink_to(victim)
+        os.lchown(node.door_dir / log, NOBODY, NOBODY)
+        return victim, "a link that another user made"
+
+    def outside(self, node, log):
+        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-victim-"))
+        self.addCleanup(shutil.rmtree, directory, True)
+        victim = directory / log.lower()
+        victim.write_bytes(b"not the door's\n")
+        return victim
 
 
 if __name__ == "__main__":

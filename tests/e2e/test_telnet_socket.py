@@ -7,6 +7,7 @@ turns telnet off.
 """
 
 import os
+import select
 import socket
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import remote_bbs  # noqa: E402
 from remote_bbs import MENU, PRESS_ENTER, Node  # noqa: E402
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
@@ -214,6 +216,35 @@ class TelnetSocket(unittest.TestCase):
         self.assertEqual(drop_file.read_bytes(), written, "nothing written back")
         log = (node.door_dir / "TAVOLI.LOG").read_text("cp437")
         self.assertIn("drop file DOOR32.SYS %s; connection a socket\n" % drop_file, log)
+
+    def test_an_orderly_close_after_a_paste_of_dropped_keys_is_a_hang_up(self):
+        # A megabyte that the menu drops key by key (no byte 255, which telnet doubles), then
+        # the client's FIN while most of it still waits in the door's socket.
+        for what, paste in (("NUL bytes", b"\0" * (1 << 20)),
+                            ("bytes above 127", bytes(range(128, 255)) * 8256)):
+            with self.subTest(what):
+                node = Node(extra={"OPEN.DAT": OPEN_DAT})
+                client_socket, server = tcp_pair()
+                client = TelnetClient(client_socket, server)
+                with node.start(terminal=client) as door:
+                    self.play_to_the_menu(client)
+                    self.paste(client_socket, paste)
+                    remote_bbs.ends_within(
+                        self, door, lambda: client_socket.shutdown(socket.SHUT_WR),
+                        "FIN after a pasted megabyte of %s" % what)
+                self.assertTrue(node.was_written_back())
+
+    def paste(self, client_socket, data):
+        """Hands data to the kernel as fast as it takes it."""
+        view = memoryview(data)
+        deadline = time.monotonic() + harness._scaled(60)
+        while view and time.monotonic() < deadline:
+            select.select([], [client_socket], [], 0.1)
+            try:
+                view = view[client_socket.send(view[:1 << 16]):]
+            except BlockingIOError:
+                pass
+        self.assertEqual(len(view), 0, "the door did not take the paste")
 
     def test_raw_turns_telnet_off(self):
         node = Node(extra={"OPEN.DAT": OPEN_DAT})

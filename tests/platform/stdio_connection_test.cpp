@@ -132,6 +132,17 @@ TEST_F(StdioConnectionTest, EndOfFileIsCarrierLoss) {
   EXPECT_FALSE(connection.Send("anyone there?"));
 }
 
+TEST_F(StdioConnectionTest, AnOrderlyCloseIsCarrierLossWhateverStillWaitsUnread) {
+  int bbs;
+  int door = SocketPair(bbs);
+  StdioConnection connection(door, door);
+  const std::string paste(64 * 1024, '\0');
+  ASSERT_EQ(write(bbs, paste.data(), paste.size()), static_cast<ssize_t>(paste.size()));
+  EXPECT_FALSE(connection.CarrierLost());
+  ASSERT_EQ(shutdown(bbs, SHUT_WR), 0);  // FIN: the caller sends nothing more
+  EXPECT_TRUE(connection.CarrierLost());
+}
+
 TEST_F(StdioConnectionTest, PipesReportAClosedReaderAsCarrierLoss) {
   int toDoor[2], fromDoor[2];
   ASSERT_EQ(pipe(toDoor), 0);
