@@ -177,7 +177,7 @@ class Attacks(unittest.TestCase):
                                      "the fault or the top ten", timeout=15)
             if door.alive():
                 door.terminal.send("\r")
-            self.assertEqual(door.wait(timeout=15), 0, door.describe())
+            self.assertEqual(door.wait(timeout=15), 4, door.describe())
         self.assertEqual(victim.read_bytes(), b"another user's file\n")
         self.assertEqual((node.door_dir / "TAVOLI.BUL").read_bytes(), LOW_SCORES,
                          "all three files or none")

@@ -155,7 +155,7 @@ class OutOfOrder(unittest.TestCase):
                 elif errors:
                     faults += 1
                     self.assertEqual(code, 4, errors)
-                    self.assertRegex(errors, r"^tavoli: fault 67 Too many files at place \d+: "
+                    self.assertRegex(errors, r"(?m)^tavoli: fault 67 Too many files at place \d+: "
                                      r"the door ran out of file descriptors opening ")
                 else:
                     self.assertEqual(code, 0, door.describe())

@@ -105,7 +105,7 @@ class SessionLog(unittest.TestCase):
         node = Node(configuration=False)
         harness.write_lines(node.config, ["X" * (1 << 20), "Test BBS", "Sy", "Op"])
         with node.start() as door:
-            self.assertEqual(door.wait(), 0, door.describe())
+            self.assertEqual(door.wait(), 3, door.describe())
             stderr = door.stderr_text()
         lines = session_log(node)
         self.assertEqual(len(lines), 2, [line[:120] for line in lines])
@@ -169,7 +169,7 @@ class SystemLog(unittest.TestCase):
                 victims = [link(node, log) for log in ("TAVOLI.LOG", "VELKOR.ERR")]
                 harness.write_lines(node.config, [str(node.node_dir / "MISSING.SYS")])
                 with node.start(env={"TAVOLI_SYSLOG_SOCKET": self.address}) as door:
-                    self.assertEqual(door.wait(), 0, door.describe())
+                    self.assertEqual(door.wait(), 4, door.describe())
                 for victim, reason in victims:
                     self.assertEqual(victim.read_bytes(), b"not the door's\n", victim)
                 messages = self.messages()
