@@ -14,7 +14,7 @@ namespace platform {
 LineReader::LineReader(std::string_view dosPath, size_t maxLineBytes, size_t bufferBytes)
     : descriptor_(OpenRegularFile(ResolveDosPath(dosPath), O_RDONLY)),
       maxLineBytes_(maxLineBytes),
-      buffer_(std::max<size_t>(bufferBytes, 1)) {}
+      bufferBytes_(std::clamp<size_t>(bufferBytes, 1, kBufferBytes)) {}
 
 LineReader::~LineReader() {
   if (descriptor_ >= 0) close(descriptor_);
@@ -26,7 +26,7 @@ bool LineReader::Fill() {
   nextCarriageReturn_ = nextLineFeed_ = kUnknown;
   if (descriptor_ < 0) return false;
   for (;;) {
-    ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
+    ssize_t got = read(descriptor_, buffer_.data(), bufferBytes_);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     end_ = static_cast<size_t>(got);

@@ -1,9 +1,11 @@
 // Text files read line by line in bounded memory: a line ends at CR LF, LF alone or CR alone
 // (as SplitLines has it), and a line longer than the reader's limit keeps only its first
 // limit bytes, the rest being skipped unread into memory. Whatever the size of the file or of
-// one of its lines, the reader holds one buffer and one line.
+// one of its lines, the reader holds one buffer (inside the object, so that a reader on the
+// stack takes no heap) and one line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,9 +17,10 @@ namespace platform {
 
 class LineReader {
  public:
-  static constexpr size_t kBufferBytes = 65536;
+  static constexpr size_t kBufferBytes = 16384;
 
   // Opens the file for reading (a name resolved as ResolveDosPath does; no FIFO or device).
+  // Each read takes at most bufferBytes (1 to kBufferBytes) bytes of it.
   LineReader(std::string_view dosPath, size_t maxLineBytes, size_t bufferBytes = kBufferBytes);
   ~LineReader();
   LineReader(const LineReader&) = delete;
@@ -40,7 +43,8 @@ class LineReader {
 
   int descriptor_ = -1;
   size_t maxLineBytes_;
-  std::vector<char> buffer_;
+  std::array<char, kBufferBytes> buffer_;
+  size_t bufferBytes_;
   size_t begin_ = 0;
   size_t end_ = 0;
   size_t nextCarriageReturn_ = kUnknown;
