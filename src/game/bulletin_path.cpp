@@ -1,5 +1,7 @@
 #include "game/bulletin_path.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "dropfile/session_record.h"
 #include "game/score_file.h"
 #include "platform/dos_files.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -46,6 +49,20 @@ bool InAllowedDirectory(std::string_view path) {
          platform::FileLiesWithin(path, allowed).value_or(false);
 }
 
+// The files the door itself reads or keeps in its directory: a bulletin written over one of them
+// would destroy a question set, a screen, the scores or a log.
+constexpr std::array<std::string_view, 16> kDoorFiles = {
+    "QUEST1.DAT", "QUEST2.DAT", "QUEST3.DAT", "OPEN.DAT",  "MENU.DAT", "1.DAT",
+    "2.DAT",      "3.DAT",      "H.DAT",      "HELP.DAT",  "Q.DAT",    "TAVOLI.BUL",
+    "TAVOLI.LCK", "TAVOLI.LOG", "VELKOR.ERR", "TAVOLI.CFG"};
+
+bool NamesADoorFile(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name =
+      platform::UpperCase(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  return std::find(kDoorFiles.begin(), kDoorFiles.end(), name) != kDoorFiles.end();
+}
+
 // The line as the log can show it: bytes outside printable text as \xHH, cut when long.
 std::string Shown(std::string_view line) {
   std::string shown;
@@ -71,6 +88,8 @@ std::string CheckedBulletinPath(std::string_view line) {
     why = "is not plain printable text";
   } else if (!InAllowedDirectory(line)) {
     why = "names a directory outside the door's directory and TAVOLI_BULLETIN_DIR";
+  } else if (NamesADoorFile(line)) {
+    why = "names one of the door's own files";
   }
   if (why == nullptr) return std::string(line);
   std::string fallback = DefaultBulletinPath();

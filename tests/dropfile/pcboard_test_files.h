@@ -65,6 +65,12 @@ inline Bytes Concatenated(const std::vector<Bytes>& parts) {
 
 inline Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// A line of the caller log: 62 characters and CR LF.
+inline std::string LogLine(std::string text) {
+  text.resize(62, ' ');
+  return text + "\r\n";
+}
+
 // The caller's record in the users file of both PCBoard forms (the home phone NUL-padded).
 inline const std::vector<Field> kUserRecordFields = {Text(25, "SPRINGFIELD", 24),
                                                      Text(61, "555-1234", 13),

@@ -57,6 +57,9 @@ TEST_F(BulletinPathTest, KeepsPlainPathsInTheDoorsDirectoryOnly) {
       {"/nowhere/TAVOLI.BLT", false},
       {"out/TAVOLI.BLT", false},  // a link out of the door's directory
       {Outside("TAVOLI.BLT"), false},
+      {"QUEST1.DAT", false},  // the door's own files, whatever the case or the directory
+      {"bulletins\\tavoli.bul", false},
+      {"Help.Dat", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckedBulletinPath(c.line), c.kept ? c.line : "TAVOLI.BLT") << c.line;
