@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "door/door_setup.h"
 #include "door/session_end.h"
@@ -36,7 +37,8 @@ std::string LineCountText(size_t count) {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: tavoli CONFIG-FILE [/FD] [/RAW] [/UTF8 | /CP437]\n"
+  return "Usage: tavoli CONFIG-FILE [/FD | /CONNECT:[HOST:]PORT [/TELNET]] [/RAW]\n"
+         "              [/UTF8 | /CP437]\n"
          "       tavoli LOCAL\n"
          "       tavoli --setup DIR\n"
          "       tavoli --check [--to-cp437] QUESTION-FILE...\n"
@@ -50,6 +52,10 @@ std::string UsageText() {
          "               environment variable NAME), line 2 the BBS's name, lines 3 and 4\n"
          "               the sysop's first and last name\n"
          "  /FD          the caller is on standard input and output (pty, pipe or socket)\n"
+         "  /CONNECT:[HOST:]PORT\n"
+         "               connect to PORT on HOST (127.0.0.1 when not given): the connection\n"
+         "               is the caller's, plain TCP\n"
+         "  /TELNET      the /CONNECT connection speaks telnet\n"
          "  /RAW         the caller's socket is plain TCP: no telnet negotiation\n"
          "  /UTF8        the caller's terminal speaks UTF-8\n"
          "  /CP437       the caller's terminal speaks code page 437\n"
@@ -133,10 +139,43 @@ std::string CommandLinePath() {
   return commandLine.substr(0, commandLine.find(' '));
 }
 
-std::string CommandLineOptions() {
+namespace {
+
+constexpr std::string_view kConnectPrefix = "/CONNECT:";
+
+std::vector<std::string> WordsAfterPath() {
+  std::vector<std::string> words;
   const std::string& commandLine = ProgramCommandLine();
-  size_t blank = commandLine.find(' ');
-  return blank == std::string::npos ? "" : platform::UpperCase(commandLine.substr(blank + 1));
+  size_t at = commandLine.find(' ');
+  while (at != std::string::npos) {
+    size_t start = at + 1;
+    at = commandLine.find(' ', start);
+    words.push_back(commandLine.substr(start, at == std::string::npos ? at : at - start));
+  }
+  return words;
+}
+
+bool IsConnectWord(const std::string& word) {
+  return platform::UpperCase(word).starts_with(kConnectPrefix);
+}
+
+}  // namespace
+
+std::string CommandLineOptions() {
+  std::string options;
+  for (const std::string& word : WordsAfterPath()) {
+    if (IsConnectWord(word)) continue;
+    if (!options.empty()) options += ' ';
+    options += platform::UpperCase(word);
+  }
+  return options;
+}
+
+std::string CommandLineConnectWord() {
+  for (const std::string& word : WordsAfterPath()) {
+    if (IsConnectWord(word)) return word;
+  }
+  return "";
 }
 
 bool CommandLineLocalSession() {

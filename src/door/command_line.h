@@ -16,9 +16,13 @@ std::string UsageText();
 // The program's arguments joined by single blanks, as the door sees its command line.
 void SetProgramArguments(int argc, char** argv);
 const std::string& ProgramCommandLine();
-// The configuration path (the first word, in its own case) and the other words upper-cased.
+// The configuration path (the first word, in its own case) and the other words upper-cased,
+// but for a "/CONNECT:" word, whose host name may hold any letters ("LOCALHOST").
 std::string CommandLinePath();
 std::string CommandLineOptions();
+// The first word after the path that begins with "/CONNECT:" in any case, as it was typed;
+// empty when there is none.
+std::string CommandLineConnectWord();
 // True when the command line asks for a command-line local session: "LOCAL", in any case, as
 // the configuration path or among the words after it (a path such as /usr/local/... is none).
 bool CommandLineLocalSession();

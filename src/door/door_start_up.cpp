@@ -1,6 +1,7 @@
 #include "door/door_start_up.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
+#include "platform/local_display.h"
 #include "platform/run_time_fault.h"
 #include "platform/send_wait.h"
 #include "platform/serial_port.h"
+#include "platform/tcp_connect.h"
 #include "platform/text_screen.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
@@ -48,6 +51,9 @@ void ShowLocalLines(const std::vector<std::string>& lines) {
   WriteLocal(0, 0, "\r\n");
   for (const std::string& line : lines) WriteLocal(0, 0, line + "\r\n");
 }
+
+// Less than a second, so that a BBS that does not listen is reported within two.
+constexpr std::chrono::milliseconds kConnectWait{900};
 
 void FillLocalSession() {
   SessionRecord& session = Session();
@@ -122,6 +128,46 @@ void ReadDropFile() {
   ::ReadDropFile(kind->type);
 }
 
+[[noreturn]] void ConnectionError(const std::string& reason) {
+  ShowLocalLines({"Configuration error!  " + Session().connectWord + ":", reason + "."});
+  NoteSessionEnd("configuration error");
+  LogFailure("Configuration error: " + reason);
+  if (platform::Display().Attached()) platform::Pause(1);
+  EndForConfigurationError();
+}
+
+bool IsPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int port = std::stoi(text);
+  return port >= 1 && port <= 65535;
+}
+
+// "/CONNECT:[HOST:]PORT": the BBS listens there for the door to connect (ENiGMA's socket doors);
+// the connection is the caller's, plain TCP unless "/TELNET" is given too.
+void ConnectToBbs() {
+  SessionRecord& session = Session();
+  std::string target = session.connectWord.substr(std::string_view("/CONNECT:").size());
+  size_t colon = target.rfind(':');
+  std::string host = colon == std::string::npos ? "127.0.0.1" : target.substr(0, colon);
+  std::string port = colon == std::string::npos ? target : target.substr(colon + 1);
+  if (host.empty() || !IsPortNumber(port)) ConnectionError(session.connectWord + " names no port");
+  std::string error;
+  int fd = platform::ConnectTcp(host, port, kConnectWait, error);
+  if (fd < 0) {
+    ConnectionError("the connection to " + host + " port " + port + " failed: " + error);
+  }
+  session.useFossil = 1;
+  session.callerOnHandle = 1;
+  session.callerHandle = fd;
+  session.localMode = 0;
+  session.comPort = std::max<int16_t>(session.comPort, 1);
+  if (session.telnetOn != 1) session.telnetOff = 1;
+  session.connectionReason = session.connectWord;
+}
+
 void ReadCommandLine(bool& localSession) {
   SessionRecord& session = Session();
   std::string path = CommandLinePath();
@@ -138,6 +184,8 @@ void ReadCommandLine(bool& localSession) {
   }
   if (options.find("/FD") != std::string::npos) session.useFossil = 1;
   if (options.find("/RAW") != std::string::npos) session.telnetOff = 1;
+  if (options.find("/TELNET") != std::string::npos) session.telnetOn = 1;
+  session.connectWord = CommandLineConnectWord();
   if (options.find("/UTF8") != std::string::npos) {
     session.characterSetOption = 1;
   } else if (options.find("/CP437") != std::string::npos) {
@@ -217,6 +265,14 @@ void DoorStartUp() {
     if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
   }
   session.localMode = session.connectSpeed == "LOCAL" ? 1 : 0;
+  if (!localSession && !session.connectWord.empty()) ConnectToBbs();
+  // "/FD" is the sysop's own word that the caller is on standard input and output: it stands
+  // over a drop file that tells of a logon at the BBS's console (COM0:).
+  if (!localSession && UsesFossil(session) && IsLocalSession(session)) {
+    session.localMode = 0;
+    session.comPort = std::max<int16_t>(session.comPort, 1);
+    session.connectionReason = "/FD, although the drop file tells of a local logon";
+  }
 
   DrawStatusLine();
   session.cursorRow = static_cast<int16_t>(platform::Screen().CursorRow());
@@ -224,6 +280,8 @@ void DoorStartUp() {
   if (!IsLocalSession(session)) {
     platform::SetCallerDescriptor(session.callerOnHandle == 1 ? session.callerHandle : -1);
     platform::SetTelnetOnSockets(session.telnetOff == 0);
+    // A socket that a drop file names was negotiated by the BBS that handed it over.
+    platform::SetTelnetNegotiation(session.callerOnHandle != 1 || !session.connectWord.empty());
     platform::SetCallerUtf8(session.characterSetOption == 1);
     OpenCallerPort();
     platform::ArmCarrierLoss();

@@ -47,12 +47,13 @@ bool DroppedByte(int16_t byte) {
          (byte == '*' && UsesFossil(session));
 }
 
-// The next received byte that is not dropped, or the last dropped one. A paste of dropped
-// bytes is passed over in one turn as far as the kit holds it, so that it cannot keep the door
-// a turn per byte (and the caller's hang-up behind it unseen).
+// The next received byte that is not dropped, or the last dropped one; the control sequences
+// that the caller's terminal sends on its own are no bytes here (ReadCallerKey). A paste of
+// dropped bytes is passed over in one turn as far as the kit holds it, so that it cannot keep
+// the door a turn per byte (and the caller's hang-up behind it unseen).
 int16_t NextRemoteByte() {
-  int16_t byte = platform::PortReadByte();
-  while (DroppedByte(byte) && platform::PortHasBufferedInput()) byte = platform::PortReadByte();
+  int16_t byte = platform::ReadCallerKey();
+  while (DroppedByte(byte) && platform::PortHasBufferedInput()) byte = platform::ReadCallerKey();
   return byte;
 }
 

@@ -5,7 +5,6 @@
 
 #include "door/command_line.h"
 #include "door/session_log.h"
-#include "platform/dos_text.h"
 #include "platform/local_display.h"
 
 namespace {
@@ -35,14 +34,8 @@ void OpenNamedConsole(const std::string& console) {
 }  // namespace
 
 bool OpenSysopConsole(std::string& error) {
-  std::string commandLine = platform::UpperCase(ProgramCommandLine());
-  size_t blank = commandLine.find(' ');
-  std::string path = commandLine.substr(0, blank);
-  std::string options = blank == std::string::npos ? "" : commandLine.substr(blank + 1);
-  bool local = path == "LOCAL" || options.find("LOCAL") != std::string::npos;
-  bool stdio = options.find("/FD") != std::string::npos;
-
-  if (local) {
+  bool stdio = CommandLineOptions().find("/FD") != std::string::npos;
+  if (CommandLineLocalSession()) {
     if (!platform::StandardStreamsAreTerminal()) {
       error = "A local session needs a terminal: run tavoli LOCAL in a terminal window.";
       return false;

@@ -24,7 +24,8 @@ std::string ConnectionText() {
   std::string line = platform::DescribeDescriptor(platform::PortInputFd());
   // A DOOR32.SYS socket is the caller's line itself, not the door's standard input and output.
   bool onStdio = UsesFossil(session) && session.callerOnHandle != 1;
-  return onStdio ? "standard input and output, " + line : line;
+  if (onStdio) line = "standard input and output, " + line;
+  return session.connectionReason.empty() ? line : line + " (" + session.connectionReason + ")";
 }
 
 std::string DropFileText() {

@@ -21,10 +21,13 @@ constexpr milliseconds kAnswerWait{2 * 18 * 10000 / 182};
 constexpr milliseconds kCharacterSetWait{1000};
 constexpr milliseconds kSlice{50};
 constexpr size_t kReportRoom = 16;
-// U+2500, the code page's 196: one column on a UTF-8 terminal, its three bytes three columns on
-// a code-page-437 one. None of the three is a C1 control of an ISO 8859 terminal that would
-// swallow what follows.
-constexpr std::string_view kProbeGlyph = "\xE2\x94\x80";
+// U+00A3 (the pound sign) in UTF-8: one column on a UTF-8 terminal, two on an 8-bit one, both
+// on one that shows bytes 128-255 as glyphs and on one that takes 128-159 as C1 controls: both
+// bytes are above 159, so neither is a control there. A probe with a byte of 128-159 would look
+// like one character to a C1 terminal and could make it answer (DECID) or swallow what follows
+// (DCS). The sign is narrow also where East Asian terminals draw ambiguous letters (such as é,
+// or the box characters) two columns wide.
+constexpr std::string_view kProbeGlyph = "\xC2\xA3";
 
 // The terminal's cursor-position report, ESC [ row ; column R, taken byte by byte.
 class CursorReport {
@@ -83,7 +86,7 @@ bool ProbeAnsi() {
 }
 
 // Writes one glyph in UTF-8 at the start of the line and asks where the cursor went: column 2
-// means the terminal took the three bytes for one character. The line is cleared again.
+// means the terminal took its two bytes for one character. The line is cleared again.
 bool TerminalSpeaksUtf8() {
   platform::PortFlushInput();
   platform::SendToCaller("\r" + std::string(kProbeGlyph) + "\x1b[6n");

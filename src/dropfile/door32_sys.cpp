@@ -5,6 +5,7 @@
 #include "dropfile/drop_files.h"
 #include "dropfile/name_case.h"
 #include "dropfile/text_drop_file.h"
+#include "platform/descriptor_kind.h"
 #include "platform/run_time_fault.h"
 #include "platform/telnet_connection.h"
 
@@ -83,13 +84,36 @@ void MakeLocal(SessionRecord& record) {
   record.connectSpeed = "LOCAL";
 }
 
-// "/FD" on the command line always puts the caller on standard input and output. Otherwise
-// the comm type decides: telnet is the inherited socket the handle names (standard input and
-// output for a negative handle), serial the port the handle numbers, anything else local.
+void UseHandle(SessionRecord& record, std::string reason) {
+  record.useFossil = 1;
+  record.callerOnHandle = 1;
+  record.connectionReason = std::move(reason);
+}
+
+std::string StandardInputText() {
+  if (platform::StandardDescriptorWasClosed(platform::kStandardInput)) return "closed";
+  return platform::DescribeDescriptor(platform::kStandardInput);
+}
+
+// "/FD" puts the caller on standard input and output, unless that is no line at all (a BBS's
+// socket door has /dev/null there) while line 2 names an open socket. Otherwise the comm type
+// decides: telnet is the inherited socket the handle names (standard input and output for a
+// negative handle), serial the port the handle numbers, anything else local, unless the handle
+// is an open TCP socket (WWIV writes comm type 0 for the caller's socket too).
 void ChooseConnection(SessionRecord& record) {
   record.comPort = 1;
   record.comPortText = "COM1";
-  if (UsesFossil(record)) return;
+  const std::string socketText = "the open socket " + std::to_string(record.callerHandle);
+  if (UsesFossil(record)) {
+    if (!platform::IsOpenSocket(record.callerHandle)) return;
+    if (platform::IsConnection(platform::kStandardInput)) {
+      record.connectionReason = "/FD; DOOR32.SYS names " + socketText + ", which is left alone";
+    } else {
+      UseHandle(record, "/FD, but standard input is " + StandardInputText() +
+                            "; DOOR32.SYS names " + socketText);
+    }
+    return;
+  }
   switch (record.commType) {
     case kCommTelnet:
       record.useFossil = 1;
@@ -107,6 +131,11 @@ void ChooseConnection(SessionRecord& record) {
       record.comPortText = "COM" + std::to_string(record.comPort);
       return;
     default:
+      if (platform::IsTcpSocket(record.callerHandle)) {
+        UseHandle(record, "DOOR32.SYS says comm type " + std::to_string(record.commType) +
+                              " but names " + socketText);
+        return;
+      }
       MakeLocal(record);
   }
 }

@@ -167,7 +167,12 @@ struct SessionRecord {
   // DOOR32.SYS: the caller is on the inherited descriptor callerHandle (1/0).
   int16_t callerOnHandle = 0;
   int32_t callerHandle = 0;
+  // Why the caller's connection is the one it is, when the door chose between two (for the
+  // session log); empty when there was nothing to choose.
+  std::string connectionReason;
   int16_t telnetOff = 0;           // 1/0: "/RAW"
+  int16_t telnetOn = 0;            // 1/0: "/TELNET"
+  std::string connectWord;         // "/CONNECT:[HOST:]PORT" as typed; empty without one
   int16_t characterSetOption = 0;  // "/UTF8" 1, "/CP437" 2; 0: the terminal is asked
   int16_t irqNumber = 0;
   int16_t fossilStatus = 0;

@@ -98,7 +98,7 @@ void RequireAnsiAndColour() {
     ClearScreen(0);
     PrintText("This Door requires ANSI.SYS compatibility!",
               {.row = 1, .column = 1, .newLine = true, .markup = true});
-    PrintText("Returning you to the Quorvath BBS",
+    PrintText("Returning you to " + session.bbsName,
               {.foreground = 10, .row = 12, .column = 24, .newLine = true, .markup = true});
     platform::Pause(3);
     NoteSessionEnd("no ANSI");

@@ -1,9 +1,17 @@
 #include "platform/descriptor_kind.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+bool closedAtStart[3] = {false, false, false};
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
+
+}  // namespace
 
 std::string DescribeDescriptor(int fd) {
   struct stat info {};
@@ -17,6 +25,26 @@ std::string DescribeDescriptor(int fd) {
   }
   if (S_ISCHR(info.st_mode)) return "a device";
   return "a file";
+}
+
+bool IsConnection(int fd) {
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) return false;
+  return S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode) || isatty(fd);
+}
+
+void FillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (IsOpen(fd)) continue;
+    closedAtStart[fd] = true;
+    // open gives the lowest free number, which is fd itself.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
+bool StandardDescriptorWasClosed(int fd) {
+  return fd >= STDIN_FILENO && fd <= STDERR_FILENO && closedAtStart[fd];
 }
 
 }  // namespace platform

@@ -204,6 +204,7 @@ void KeyDecoder::AfterEscape(char32_t character) {
     parameters_[0] = parameters_[1] = 0;
     parameterIndex_ = 0;
     sequenceLength_ = 0;
+    privateMarker_ = false;
   } else if (character == 'O') {
     state_ = State::kSs3;
   } else if (character >= 'a' && character <= 'z') {
@@ -235,6 +236,7 @@ void KeyDecoder::CsiCharacter(char32_t character) {
     Plain(character);
     return;
   }
+  if (sequenceLength_ == 0 && character >= '<' && character <= '?') privateMarker_ = true;
   if (++sequenceLength_ > kMaxSequenceLength) state_ = State::kIgnoreToFinal;
   if (character >= '0' && character <= '9' && parameterIndex_ < 2) {
     int& value = parameters_[parameterIndex_];
@@ -245,8 +247,11 @@ void KeyDecoder::CsiCharacter(char32_t character) {
 }
 
 // Modifiers (the second parameter, as in ESC "[1;5A" for CTRL and cursor up) are dropped:
-// the key comes out as the plain key.
+// the key comes out as the plain key. A terminal's reports are no keys: those with a private
+// marker (device attributes ESC "[?64;1c") and cursor positions (ESC "[12;40R"; a modified F3
+// is ESC "[1;" modifier "R", so a row of 1 is taken for the key).
 void KeyDecoder::CsiFinal(char32_t final) {
+  if (privateMarker_ || (final == 'R' && parameterIndex_ > 0 && parameters_[0] != 1)) return;
   int scanCode = final == '~' ? TildeKeyScanCode(parameters_[0]) : CursorKeyScanCode(final);
   if (final == 'Z') scanCode = kShiftTab;
   if (scanCode != 0) EmitScanCode(static_cast<uint8_t>(scanCode));

@@ -46,6 +46,7 @@ class KeyDecoder {
   int parameters_[2] = {0, 0};
   int parameterIndex_ = 0;
   int sequenceLength_ = 0;
+  bool privateMarker_ = false;  // the sequence began with one of "<=>?": a terminal's report
   std::deque<std::string> keys_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/control_sequence_filter.h"
 #include "platform/hangup_signals.h"
 #include "platform/run_time_fault.h"
 #include "platform/send_wait.h"
@@ -27,9 +28,11 @@ bool carrierLossArmed = false;
 bool handlingCarrierLoss = false;
 bool holdingOutput = false;
 std::string heldOutput;
+ControlSequenceFilter callerSequences;
 
 int callerDescriptor = -1;
 bool telnetOnSockets = true;
+bool telnetNegotiation = true;
 bool callerUtf8 = false;
 TelnetProtocol telnetSession;
 
@@ -42,7 +45,8 @@ void CloseOpenConnection() {
 std::unique_ptr<Connection> CallerConnection(int inputFd, int outputFd) {
   std::unique_ptr<Connection> caller = std::make_unique<StdioConnection>(inputFd, outputFd);
   if (telnetOnSockets && IsTcpSocket(inputFd) && IsTcpSocket(outputFd)) {
-    caller = std::make_unique<TelnetConnection>(std::move(caller), telnetSession);
+    caller =
+        std::make_unique<TelnetConnection>(std::move(caller), telnetSession, telnetNegotiation);
   }
   return caller;
 }
@@ -78,6 +82,7 @@ void PortOpen(int16_t port, int16_t& interruptLine, int16_t /*dataBits*/, int16_
 void PortClose() { CloseOpenConnection(); }
 
 void PortFlushInput() {
+  callerSequences.Reset();
   if (openConnection) openConnection->FlushInput();
 }
 
@@ -148,6 +153,14 @@ int16_t CallerInputReady() {
   return ready;
 }
 
+int16_t ReadCallerKey() {
+  for (int read = 0; read < kSequenceBytesPerRead; ++read) {
+    int16_t byte = PortReadByte();
+    if (byte == 0 || callerSequences.IsKey(static_cast<uint8_t>(byte))) return byte;
+  }
+  return 0;
+}
+
 void HoldOutput() { holdingOutput = true; }
 
 void SendHeldOutput() {
@@ -163,6 +176,8 @@ void RestorePortModes() { RestoreAllTerminalModes(); }
 void SetCallerDescriptor(int fd) { callerDescriptor = fd; }
 
 void SetTelnetOnSockets(bool on) { telnetOnSockets = on; }
+
+void SetTelnetNegotiation(bool on) { telnetNegotiation = on; }
 
 void SetCallerUtf8(bool utf8) {
   bool wrap = utf8 && !callerUtf8 && ownedConnection && openConnection == ownedConnection.get();
@@ -189,11 +204,13 @@ void ResetPortKit() {
   handlingCarrierLoss = false;
   holdingOutput = false;
   heldOutput.clear();
+  callerSequences.Reset();
   InstallSendStallCheck(nullptr);
   ClearCarrierLoss();
   ForgetHangupSignal();
   callerDescriptor = -1;
   telnetOnSockets = true;
+  telnetNegotiation = true;
   callerUtf8 = false;
   telnetSession = TelnetProtocol();
 }

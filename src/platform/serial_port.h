@@ -51,6 +51,12 @@ void RunCarrierLossHandler();
 // PortSendText and PortInputReady, each followed by the armed handler when the event is raised.
 void SendToCaller(std::string_view text);
 int16_t CallerInputReady();
+// The next byte the caller typed that is a key, or 0: the control sequences that the caller's
+// terminal sends on its own (ControlSequenceFilter) are read past and dropped, at most
+// kSequenceBytesPerRead bytes a call. The filter's state follows the stream from call to call;
+// PortFlushInput starts it afresh.
+inline constexpr int kSequenceBytesPerRead = 64;
+int16_t ReadCallerKey();
 // From now on SendToCaller keeps what it is given, until SendHeldOutput sends it all in one
 // piece (a page of a screen file and the prompt after it go out in one write). Every wait sends
 // it first; the carrier-loss handler forgets it.
@@ -73,6 +79,9 @@ void RestorePortModes();
 // session (its negotiated options and the client's window size) outlives every re-open.
 void SetCallerDescriptor(int fd);
 void SetTelnetOnSockets(bool on);
+// Off: the door does not open a telnet negotiation of its own (the BBS that handed the socket
+// over has negotiated with the client); it still answers the telnet commands that arrive.
+void SetTelnetNegotiation(bool on);
 // The caller's terminal speaks UTF-8: what is sent goes out as UTF-8 and what arrives becomes
 // code page 437, from the connection open now on (test connections only keep the flag).
 void SetCallerUtf8(bool utf8);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_kind.h"
 #include "platform/terminal_modes.h"
 
 namespace platform {
@@ -40,7 +41,10 @@ StdioConnection::StdioConnection(int inputFd, int outputFd)
   if (!SameFile(inputFd_, outputFd_)) MakeRaw(outputFd_);
 }
 
+// A standard descriptor that was closed when the door started holds /dev/null, which is no
+// caller.
 bool StdioConnection::Usable(int inputFd, int outputFd) {
+  if (StandardDescriptorWasClosed(inputFd) || StandardDescriptorWasClosed(outputFd)) return false;
   return OpenFor(inputFd, O_RDONLY) && OpenFor(outputFd, O_WRONLY);
 }
 

@@ -23,9 +23,10 @@ bool IsOpenSocket(int fd) {
   return fd >= 0 && fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol)
+TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol,
+                                   bool negotiate)
     : LayeredConnection(std::move(inner)), protocol_(protocol) {
-  if (!protocol_.Started()) Inner().Send(protocol_.Start());
+  if (negotiate && !protocol_.Started()) Inner().Send(protocol_.Start());
 }
 
 void TelnetConnection::Decode(std::string_view received, std::string& out) {

@@ -20,8 +20,11 @@ bool IsOpenSocket(int fd);
 
 class TelnetConnection : public LayeredConnection {
  public:
-  // Sends the opening negotiation unless the protocol has started already.
-  TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol);
+  // Sends the opening negotiation unless the protocol has started already, or unless negotiate
+  // is false (the BBS that handed the connection over has negotiated with the client itself):
+  // then the door only answers what the client asks.
+  TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol,
+                   bool negotiate = true);
 
  protected:
   void Decode(std::string_view received, std::string& out) override;

@@ -5,8 +5,30 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "dropfile/session_record.h"
 
 namespace {
+
+void SetWords(std::vector<std::string> words) {
+  std::vector<char*> argv{const_cast<char*>("tavoli")};
+  for (std::string& word : words) argv.push_back(word.data());
+  SetProgramArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+// The host of a /CONNECT word keeps its case and is no option: LOCALHOST is no LOCAL.
+TEST(CommandLineTest, AConnectWordStandsApartFromTheOptions) {
+  ResetSession();
+  SetWords({"TAVOLI.CFG", "/telnet", "/Connect:LocalHost:2323", "/fd"});
+  EXPECT_EQ(CommandLineOptions(), "/TELNET /FD");
+  EXPECT_EQ(CommandLineConnectWord(), "/Connect:LocalHost:2323");
+  EXPECT_FALSE(CommandLineLocalSession());
+  SetWords({"TAVOLI.CFG", "/FD", "local"});
+  EXPECT_EQ(CommandLineConnectWord(), "");
+  EXPECT_TRUE(CommandLineLocalSession());
+  ResetSession();
+}
 
 TEST(CommandLineTest, EveryPlaceholderIsTheEnvironmentVariableItNames) {
   const std::map<std::string, std::string> environment = {

@@ -104,6 +104,18 @@ TEST_F(GetInputTest, HighCharactersAreIgnoredAndDelIsAccepted) {
   EXPECT_EQ(Session().inputText, "\x7f");
 }
 
+// A terminal's reports and the sequences of its cursor keys are no keys, whole or in pieces.
+TEST_F(GetInputTest, TheTerminalsOwnSequencesAreNoKeys) {
+  const std::string reports = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[12;40R\x1b[I\x1b[O\x1b[A";
+  caller.Type(reports + "hi" + reports.substr(0, 9));
+  caller.Type(reports.substr(9) + "\r");
+  GetInput({.inputForeground = 10, .promptForeground = 11, .echo = true});
+  EXPECT_EQ(Session().inputText, "hi");
+  caller.Type(reports + "1");
+  GetInput({.maxLength = 1, .timeoutSeconds = 160, .autoReturn = true, .promptForeground = 7});
+  EXPECT_EQ(Session().inputText, "1") << "a one-key prompt waits for the key";
+}
+
 TEST_F(GetInputTest, AStarIsDroppedOnlyWithTheBbsDriver) {
   for (int16_t fossil : {0, 1}) {
     Session().useFossil = fossil;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kRequest = "\x1b[6n";
-constexpr const char* kCharacterSetQuestion = "\r\xE2\x94\x80\x1b[6n";
+constexpr const char* kCharacterSetQuestion = "\r\xC2\xA3\x1b[6n";
 constexpr const char* kClearLine = "\r\x1b[K";
 
 class TerminalDetectionTest : public DoorFixture {
@@ -27,12 +27,12 @@ class TerminalDetectionTest : public DoorFixture {
 
 TEST_F(TerminalDetectionTest, AnAnsweringTerminalIsDetectedWithoutWaiting) {
   caller.Answer(kRequest, "\x1b[24;1R", 0, 1);
-  caller.Answer(kRequest, "\x1b[24;4R", 1, 1);
+  caller.Answer(kRequest, "\x1b[24;3R", 1, 1);
   DetectTerminal();
   EXPECT_EQ(Session().ansiDetected, -1);
   EXPECT_EQ(caller.Sent(), std::string(kRequest) + kCharacterSetQuestion + kClearLine);
   EXPECT_EQ(SecondsWaited(), 0);
-  EXPECT_FALSE(platform::CallerUtf8()) << "column 4: a code-page-437 terminal";
+  EXPECT_FALSE(platform::CallerUtf8()) << "column 3: an 8-bit terminal";
 }
 
 TEST_F(TerminalDetectionTest, ColumnTwoMeansUtf8) {

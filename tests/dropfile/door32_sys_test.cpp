@@ -1,6 +1,7 @@
 // DOOR32.SYS: the record it fills, the caller's line its comm type and handle choose, the
 // writers' quirks, and the bad files that fault without touching the record.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,8 +141,38 @@ TEST_F(Door32SysTest, TheCommandLineAndTheCommTypeChooseTheLine) {
   EXPECT_EQ(Session().useFossil, 0);
   EXPECT_EQ(Session().comPort, 2);
   EXPECT_EQ(Session().comPortText, "COM2");
+
+  // Comm type 0 with a socket that is no TCP connection stays local.
+  ResetSession();
+  Read(Door32("0", socket));
+  EXPECT_EQ(Session().localMode, 1);
+  EXPECT_EQ(Session().callerOnHandle, 0);
   close(sockets[0]);
   close(sockets[1]);
+}
+
+// WWIV's "DOOR32 (Socket)" writes comm type 0 with the caller's TCP socket.
+TEST_F(Door32SysTest, ATcpSocketUnderCommTypeZeroIsTheCallersLine) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  Read(Door32("0", std::to_string(caller), "3480", "WWIV 5.9.0.3636"));
+  EXPECT_EQ(Session().localMode, 0);
+  EXPECT_EQ(Session().useFossil, 1);
+  EXPECT_EQ(Session().callerOnHandle, 1);
+  EXPECT_EQ(Session().callerHandle, caller);
+  EXPECT_EQ(Session().connectionReason,
+            "DOOR32.SYS says comm type 0 but names the open socket " + std::to_string(caller));
+  close(caller);
+  close(listener);
 }
 
 struct BadCase {

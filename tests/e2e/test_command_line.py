@@ -29,9 +29,11 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(done.stderr, b"")
                 usage = done.stdout.decode()
-                self.assertTrue(usage.startswith("Usage: tavoli CONFIG-FILE [/FD] [/RAW] "
-                                                 "[/UTF8 | /CP437]\n"), usage)
-                for word in ("/FD ", "/RAW ", "/UTF8 ", "/CP437 ", "LOCAL ", "--version"):
+                self.assertTrue(usage.startswith(
+                    "Usage: tavoli CONFIG-FILE [/FD | /CONNECT:[HOST:]PORT [/TELNET]] [/RAW]\n"
+                    "              [/UTF8 | /CP437]\n"), usage)
+                for word in ("/FD ", "/CONNECT:", "/TELNET ", "/RAW ", "/UTF8 ", "/CP437 ",
+                             "LOCAL ", "--version"):
                     self.assertIn(word, usage)
         done = run_plain(["--version"])
         self.assertEqual((done.returncode, done.stdout, done.stderr),

@@ -122,7 +122,7 @@ class RemoteSession(unittest.TestCase):
             # A form feed clears a plain terminal and homes its cursor; the emulator takes it
             # for a line feed, so the texts are looked for in the bytes.
             terminal.wait_for_output(b"\fThis Door requires ANSI.SYS compatibility!\r\n")
-            terminal.wait_for_output(b"Returning you to the Quorvath BBS\r\n")
+            terminal.wait_for_output(b"Returning you to Test BBS\r\n")
             thanks, wait, indent = goodbye_seen(terminal, centred=False)
             self.assertEqual((thanks, wait), (indent, indent), terminal.dump())
             self.assertEqual(door.wait(timeout=10), 0)

@@ -1,6 +1,6 @@
 """The caller on a real TCP connection on 127.0.0.1, driven by a client that speaks telnet: the
 door's standard input and output the socket ("/FD"), or a DOOR32.SYS naming the socket as a
-descriptor the door inherits. The client starts in line mode (it holds what its terminal sends
+descriptor the door inherits (the BBS has negotiated on it already: the door only answers). The client starts in line mode (it holds what its terminal sends
 until ENTER, as a cooked telnet client does), answers the door's negotiation, reports its
 window size, sends ENTER as CR NUL and doubles its 255s; it undoes the door's doubling. "/RAW"
 turns telnet off.
@@ -198,6 +198,7 @@ class TelnetSocket(unittest.TestCase):
         node = Node(door_sys=None, extra={"OPEN.DAT": OPEN_DAT})
         drop_file = node.node_dir / "door32.sys"
         client = TelnetClient(client_socket, server)
+        client.line_mode = False  # the BBS has negotiated character mode with the client
         handle = client._door_end
         harness.write_lines(drop_file, door32_lines(handle), line_end="\n")
         node.write_config(node.node_dir / "DOOR32.SYS")
@@ -207,7 +208,7 @@ class TelnetSocket(unittest.TestCase):
         door = harness.Door(process, client, None, stderr_file)
         with door:
             self.play_to_the_menu(client)
-            self.negotiation_seen(client)
+            self.assertEqual(client.commands, [], "the BBS's negotiation is not opened again")
             self.check_at_the_menu(client)
             started = time.monotonic()
             client.close()

@@ -39,7 +39,13 @@ TEST(DescribeDescriptor, NamesWhatTheBbsHandedTheDoor) {
       {file, "a file"},         {null, "a device"},      {terminal, "the terminal " + terminalName},
       {closed, "nothing"},      {-1, "nothing"},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::DescribeDescriptor(c.fd), c.words) << c.words;
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::DescribeDescriptor(c.fd), c.words) << c.words;
+    // A caller can be on a socket, a pipe or a terminal; not on a file, /dev/null or nothing.
+    bool line =
+        c.fd == sockets[0] || c.fd == pipeEnds[0] || c.fd == pipeEnds[1] || c.fd == terminal;
+    EXPECT_EQ(platform::IsConnection(c.fd), line) << c.words;
+  }
 
   for (int fd : {sockets[0], sockets[1], pipeEnds[0], pipeEnds[1], file, null, terminal, master}) {
     close(fd);
