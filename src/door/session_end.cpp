@@ -133,6 +133,7 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
                     platform::LastFileLookedFor() + " (raise the BBS's limit, ulimit -n)");
   }
   NoteSessionEnd("fault");
+  const std::string place = TakeFaultPlace();
   std::string description = FaultDescription(errorNumber, ErrorText(errorNumber), checkpoint);
   ShowLocalError("");
   platform::Screen().SetAttribute(0x8C);  // blinking light red
@@ -146,6 +147,7 @@ void ReportError(int16_t errorNumber, int16_t checkpoint) {
   }
   AppendLogLine("Velkor: ERROR # " + NumberStyle(errorNumber) + " in Line" +
                 NumberStyle(checkpoint) + LogStamp());
+  if (!place.empty()) AppendLogLine("Velkor: " + place);
   LogFailure(description);
   SetExitCode(kExitRunTimeFault);
   throw ProgramExit{ExitCode()};

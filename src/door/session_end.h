@@ -7,6 +7,8 @@
 #include <string_view>
 
 [[noreturn]] void EndSession(std::string_view goodbye);
+// The error log's line for the fault is followed by a second one, "Velkor: " and the place,
+// when one was noted for it (NoteFaultPlace).
 [[noreturn]] void ReportError(int16_t errorNumber, int16_t checkpoint);
 // The end of a door that cannot run as it is set up: the caller's connection is closed if it
 // was opened, nothing is written back (the BBS keeps the values it wrote), and the program ends

@@ -93,6 +93,13 @@ void LogFailure(std::string_view message) {
 
 void NoteFaultDetail(std::string_view detail) { Session().faultDetail = detail; }
 
+void NoteFaultPlace(std::string_view place) {
+  Session().faultDetail = place;
+  Session().faultPlace = place;
+}
+
+std::string TakeFaultPlace() { return std::exchange(Session().faultPlace, {}); }
+
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint) {
   std::string text = "fault " + std::to_string(errorNumber) + " " + std::string(errorText) +
                      " at place " + std::to_string(checkpoint);

@@ -1,9 +1,9 @@
 // The session log TAVOLI.LOG, beside the score file: one line per event, appended by every node
 // with a single write, so that lines of nodes running at once never mix. A line is
 //   YYYY-MM-DD HH:MM:SS node N EVENT: TEXT
-// with EVENT one of start, terminal, end and error, and N "-" before the node is known. A line
-// that cannot be written to its file (TAVOLI.LOG or VELKOR.ERR) goes to the system log. Every
-// line of either log is one line of at most kMostLogLineBytes, whatever text it carries.
+// with EVENT one of start, terminal, warning, end and error, and N "-" before the node is known.
+// A line that cannot be written to its file (TAVOLI.LOG or VELKOR.ERR) goes to the system log.
+// Every line of either log is one line of at most kMostLogLineBytes, whatever text it carries.
 #pragma once
 
 #include <string>
@@ -35,6 +35,11 @@ void LogFailure(std::string_view message);
 // "the configuration file TAVOLI.CFG is empty"); without it the line names the last file the
 // door looked for.
 void NoteFaultDetail(std::string_view detail);
+// What a fault in a file the sysop writes was about, where in the file ("QUEST1.DAT ends inside
+// question 2, ..."): the fault's log line names it as NoteFaultDetail does, and the error log
+// VELKOR.ERR gives it a line of its own after the fault's. TakeFaultPlace gives it, once.
+void NoteFaultPlace(std::string_view place);
+std::string TakeFaultPlace();
 // The words of the fault's log line: number, text, place and what it was about (the detail
 // noted is used up).
 std::string FaultDescription(int errorNumber, std::string_view errorText, int checkpoint);

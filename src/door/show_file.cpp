@@ -1,18 +1,16 @@
 #include "door/show_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/session_log.h"
 #include "dropfile/session_record.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
+#include "platform/line_reader.h"
 #include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 #include "platform/text_screen.h"
@@ -62,35 +60,75 @@ bool IsMovementLine(std::string_view line) {
   return false;
 }
 
-void ShowMovementFile(const std::vector<std::string_view>& lines) {
-  SessionRecord& session = Session();
-  size_t size = 1;
-  for (std::string_view line : lines) size += line.size();
-  std::string joined;
-  joined.reserve(size);
-  for (std::string_view line : lines) joined += line;
-  joined += '\0';
-  // A piece goes to the caller before the local screen takes it, so that the caller's side is
-  // still draining the piece while the local screen keeps it.
-  constexpr size_t kPiece = 16384;
-  if (LocalDisplayOn(session)) platform::ConsoleExpect(size);
-  std::string_view text(joined);
-  for (size_t at = 0; at < text.size(); at += kPiece) {
-    std::string_view piece = text.substr(at, kPiece);
-    if (!IsLocalSession(session)) platform::SendToCaller(piece);
-    if (piece.back() == '\0') piece.remove_suffix(1);
-    if (LocalDisplayOn(session)) WriteLocal(0, 0, piece);
+// The lines of a screen file, each cut at kMaxScreenLineBytes: the first cut is noted in the
+// session log. A file that cannot be read is a fault.
+class ScreenFileLines {
+ public:
+  explicit ScreenFileLines(const std::string& name)
+      : name_(name), reader_(name, kMaxScreenLineBytes) {
+    if (!reader_.IsOpen()) Fault(kFileNotFound, 9914);
   }
-  session.cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
+  // Read ahead in a reader of its own, up to the first line that moves the cursor.
+  bool IsMovementFile() const {
+    platform::LineReader scan(name_, kMaxScreenLineBytes);
+    for (std::string line; scan.ReadLine(line);) {
+      if (IsMovementLine(line)) return true;
+    }
+    return false;
+  }
+  bool Next(std::string& line) {
+    if (!reader_.ReadLine(line)) return false;
+    if (reader_.LineCut() && !cutNoted_) {
+      cutNoted_ = true;
+      LogEvent("warning", "the screen file " + name_ + " line " +
+                              std::to_string(reader_.LineNumber()) + " is longer than " +
+                              std::to_string(kMaxScreenLineBytes) +
+                              " bytes: it and any other such line are shown cut at " +
+                              std::to_string(kMaxScreenLineBytes));
+    }
+    return true;
+  }
+
+ private:
+  std::string name_;
+  platform::LineReader reader_;
+  bool cutNoted_ = false;
+};
+
+void SendMovementPiece(std::string_view piece) {
+  SessionRecord& session = Session();
+  if (!IsLocalSession(session)) platform::SendToCaller(piece);
+  if (piece.back() == '\0') piece.remove_suffix(1);
+  if (LocalDisplayOn(session)) WriteLocal(0, 0, piece);
+}
+
+// The lines joined without their ends and a NUL after them. A piece goes to the caller before
+// the local screen takes it, so that the caller's side is still draining the piece while the
+// local screen is drawn.
+void ShowMovementFile(ScreenFileLines& lines) {
+  constexpr size_t kPiece = 16384;
+  std::string pending;
+  size_t count = 0;
+  for (std::string line; lines.Next(line); ++count) {
+    pending += line;
+    size_t sent = 0;
+    for (; pending.size() - sent >= kPiece; sent += kPiece) {
+      SendMovementPiece(std::string_view(pending).substr(sent, kPiece));
+    }
+    pending.erase(0, sent);
+  }
+  pending += '\0';
+  SendMovementPiece(pending);
+  Session().cursorRow = static_cast<int16_t>(std::min<size_t>(count, 32767));
 }
 
 // The caller gets a page (or what is left of the file) in one write, with the prompt after it
 // and the clearing before it.
-void ShowLines(const std::vector<std::string_view>& lines) {
+void ShowLines(ScreenFileLines& lines) {
   SessionRecord& session = Session();
   int page = 1;
   platform::HoldOutput();
-  for (std::string_view line : lines) {
+  for (std::string line; lines.Next(line);) {
     if (LocalDisplayOn(session)) {
       platform::Screen().SetAttribute(0x0F);
       platform::ConsoleWrite(line);
@@ -124,10 +162,8 @@ void ShowFile(std::string_view fileName, int16_t pauseAtEnd) {
     return;
   }
   PrintText("", {.row = 1, .column = 1});
-  std::optional<std::string> contents = platform::ReadWholeFile(name);
-  if (!contents) Fault(kFileNotFound, 9914);
-  std::vector<std::string_view> lines = platform::SplitLineViews(*contents);
-  if (std::any_of(lines.begin(), lines.end(), IsMovementLine)) {
+  ScreenFileLines lines(name);
+  if (lines.IsMovementFile()) {
     ShowMovementFile(lines);
   } else {
     ShowLines(lines);

@@ -203,8 +203,9 @@ struct SessionRecord {
   int16_t lastErrorCheckpoint = 0;
   int exitCode = 0;
   // For the session log: what the next run-time fault was about, and how the session ends (the
-  // first reason noted).
+  // first reason noted). For the error log too: where in a file the sysop writes it was.
   std::string faultDetail;
+  std::string faultPlace;
   std::string endReason;
 
   // The game: the caller's score of this run, and the graphics mode the caller came with.

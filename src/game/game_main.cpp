@@ -16,6 +16,7 @@
 #include "door/show_file.h"
 #include "door/terminal_detection.h"
 #include "dropfile/session_record.h"
+#include "game/check_command.h"
 #include "game/question_set.h"
 #include "game/score_file.h"
 #include "game/show_top_ten.h"
@@ -142,6 +143,7 @@ void RequireAnsiAndColour() {
 
 int GameMain(int argc, char** argv) {
   if (std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
+  if (std::optional<int> checked = AnswerCheckRequest(argc, argv)) return *checked;
   SessionRecord& session = Session();
   session.programTitle = "TAVOLIAN TRIVIA";
   session.programShortName = "TAVOLI";

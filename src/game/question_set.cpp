@@ -1,12 +1,11 @@
 #include "game/question_set.h"
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "door/get_input.h"
+#include "door/session_log.h"
 #include "dropfile/session_record.h"
-#include "platform/dos_files.h"
+#include "game/question_file.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
 #include "platform/run_time_fault.h"
@@ -15,29 +14,37 @@
 
 namespace {
 
-// The lines of a question file, read one at a time; reading past the end is a fault.
-class QuestionFile {
+// The question file as the set plays it: a missing file and a read past the end (the file
+// ends inside a question) are faults, the second naming the question in the logs; the first
+// line cut at the limit is noted in the session log.
+class PlayedQuestions {
  public:
-  explicit QuestionFile(std::string_view fileName) {
-    std::optional<std::string> contents = platform::ReadWholeFile(fileName);
-    if (!contents) Fault(kFileNotFound, 0);
-    lines_ = platform::SplitLines(*contents);
+  explicit PlayedQuestions(std::string_view fileName) : file_(fileName) {
+    if (!file_.IsOpen()) Fault(kFileNotFound, 0);
   }
-  bool AtEnd() const { return next_ >= lines_.size(); }
+  bool AtEnd() { return file_.AtEnd(); }
   const std::string& ReadLine() {
-    if (AtEnd()) Fault(kInputPastEnd, 0);
-    return lines_[next_++];
+    if (!file_.NextLine(line_)) {
+      NoteFaultPlace(file_.EndInsideQuestionText());
+      Fault(kInputPastEnd, 0);
+    }
+    if (file_.LineCut() && !cutNoted_) {
+      cutNoted_ = true;
+      LogEvent("warning", file_.LineCutText());
+    }
+    return line_;
   }
 
  private:
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
+  QuestionFile file_;
+  std::string line_;
+  bool cutNoted_ = false;
 };
 
 }  // namespace
 
 void PlayQuestionSet(std::string_view fileName) {
-  QuestionFile questions(fileName);
+  PlayedQuestions questions(fileName);
   for (;;) {
     if (questions.AtEnd()) {
       ClearScreen(0);

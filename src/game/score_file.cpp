@@ -14,6 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_text.h"
 #include "platform/input_wait.h"
+#include "platform/line_reader.h"
 #include "platform/run_time_fault.h"
 #include "platform/serial_port.h"
 
@@ -74,19 +75,27 @@ void WriteOrFault(std::string_view dosPath, std::string_view contents, int16_t c
   if (int error = platform::WriteFileAtomically(dosPath, contents)) Fault(error, checkpoint);
 }
 
+void NoteLongScoreLine(std::string_view fileName) {
+  LogEvent("warning", "the score file " + std::string(fileName) + " has a line longer than " +
+                          std::to_string(kMaxScoreLineBytes) + " bytes: it is read cut at " +
+                          std::to_string(kMaxScoreLineBytes));
+}
+
 std::string ReadScoresHoldingLock(ScoreTable& table) {
   std::string scoreFileName = ScoreFileName();
   std::optional<int64_t> length = platform::FileLength(scoreFileName);
   if (!length || *length < 10) {
     WriteOrFault(scoreFileName, FreshScoreFile(), kReadingCheckpoint);
   }
-  std::optional<std::string> text = platform::ReadWholeFile(scoreFileName);
-  if (!text) {
+  std::optional<platform::BoundedLines> read =
+      platform::ReadFirstLines(scoreFileName, table.size() + 1, kMaxScoreLineBytes);
+  if (!read) {
     Fault(platform::FileLength(scoreFileName) ? kPermissionDenied : kFileNotFound,
           kReadingCheckpoint);
   }
-  std::vector<std::string> lines = platform::SplitLines(*text);
+  const std::vector<std::string>& lines = read->lines;
   if (lines.size() < 11) Fault(kInputPastEnd, kReadingCheckpoint);
+  if (read->cut) NoteLongScoreLine(scoreFileName);
 
   Session().bulletinPath = CheckedBulletinPath(lines[0]);
   for (size_t place = 0; place < table.size(); ++place) {

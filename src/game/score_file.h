@@ -12,6 +12,9 @@
 
 #include "platform/dos_files.h"
 
+// A line of the score file or of a bulletin longer than this is read cut at it.
+inline constexpr size_t kMaxScoreLineBytes = 1024;
+
 struct ScoreEntry {
   int32_t score = 0;
   std::string name;

@@ -10,6 +10,7 @@
 #include "game/bulletin_path.h"
 #include "game/score_file.h"
 #include "platform/dos_files.h"
+#include "platform/line_reader.h"
 #include "platform/run_time_fault.h"
 #include "screen/print_text.h"
 #include "screen/screen_primitives.h"
@@ -48,23 +49,24 @@ ScoreFileState ReadBulletinPath() {
   ScoreFileLock lock(kScoreFileCheckpoint);
   std::string scoreFileName = ScoreFileName();
   if (!platform::DosFileExists(scoreFileName)) return ScoreFileState::kMissing;
-  std::optional<std::string> text = platform::ReadWholeFile(scoreFileName);
-  if (!text) Fault(kFileNotFound, kScoreFileCheckpoint);
-  if (text->size() < 10) {
+  std::optional<platform::BoundedLines> read =
+      platform::ReadFirstLines(scoreFileName, 1, kMaxScoreLineBytes);
+  std::optional<int64_t> length = platform::FileLength(scoreFileName);
+  if (!read || !length) Fault(kFileNotFound, kScoreFileCheckpoint);
+  if (*length < 10) {
     platform::DeleteFile(scoreFileName);
     return ScoreFileState::kDamaged;
   }
-  Session().bulletinPath = CheckedBulletinPath(platform::SplitLines(*text).front());
+  Session().bulletinPath = CheckedBulletinPath(read->lines.front());
   return ScoreFileState::kRead;
 }
 
 std::vector<std::string> ReadBulletin() {
-  std::optional<std::string> text = platform::ReadWholeFile(Session().bulletinPath);
-  if (!text) Fault(kFileNotFound, kOpeningCheckpoint);
-  std::vector<std::string> lines = platform::SplitLines(*text);
-  if (lines.size() < kBulletinLines) Fault(kInputPastEnd, kReadingCheckpoint);
-  lines.resize(kBulletinLines);
-  return lines;
+  std::optional<platform::BoundedLines> read =
+      platform::ReadFirstLines(Session().bulletinPath, kBulletinLines, kMaxScoreLineBytes);
+  if (!read) Fault(kFileNotFound, kOpeningCheckpoint);
+  if (read->lines.size() < kBulletinLines) Fault(kInputPastEnd, kReadingCheckpoint);
+  return read->lines;
 }
 
 // The colours of the ANSI twin: title, date, rule, place 1, places 2 to 10, rule.

@@ -209,9 +209,6 @@ class HeldBack final : public TextScreen::HeldOutput {
   void Hold(std::string_view bytes);
   void Apply() override;
   void Keep(const TextScreen::Change& change) override;
-  // With room to spare for what usually follows a block (prompts), which would otherwise move
-  // all of it.
-  void Expect(size_t bytes) { bytes_.reserve(bytes_.size() + bytes + kSpare); }
   ConsoleDevice& Device() { return device_; }
 
  private:
@@ -229,7 +226,6 @@ class HeldBack final : public TextScreen::HeldOutput {
   // Past this much the output is drawn, so that what is held stays bounded.
   static constexpr size_t kMostBytes = 4u << 20;
   static constexpr size_t kMostChanges = 1u << 16;
-  static constexpr size_t kSpare = 64u << 10;
 
   void DropBeforeClear(size_t escape);
   Sequence Classify(size_t escape, size_t limit) const;
@@ -424,8 +420,6 @@ HeldBack& Held() {
 }  // namespace
 
 void ConsoleWrite(std::string_view bytes) { Held().Hold(bytes); }
-
-void ConsoleExpect(size_t bytes) { Held().Expect(bytes); }
 
 void ConsoleReset() {
   Held().Apply();

@@ -4,15 +4,11 @@
 // text_screen.h); until then it costs only its keeping.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 namespace platform {
 
 void ConsoleWrite(std::string_view bytes);
-// Room for this many more bytes: a large block written in pieces is kept without being moved
-// as it grows.
-void ConsoleExpect(size_t bytes);
 
 // Forgets a half-received sequence (tests and a fresh session).
 void ConsoleReset();

@@ -123,6 +123,32 @@ TEST_F(ShowFileTest, ACursorMoveWithoutACountMakesOneBlock) {
   EXPECT_NE(caller.Sent().find(std::string("one") + '\0' + "\r\n"), std::string::npos);
 }
 
+// A line longer than the limit goes out cut at it, in a paged file and in a block alike, and
+// the session log notes the first such line of the file once.
+TEST_F(ShowFileTest, LinesLongerThanTheLimitAreSentCutAndNotedOnce) {
+  const std::string first(3 * kMaxScreenLineBytes, 'w');
+  const std::string second(kMaxScreenLineBytes + 1, 'v');
+  for (const std::string& start : {std::string("plain"), std::string("\x1b[s")}) {
+    SCOPED_TRACE(start == "plain" ? "paged" : "block");
+    caller.ClearSent();
+    std::filesystem::remove(directory.Path() / "TAVOLI.LOG");
+    directory.Write("WIDE.DAT", start + "\r\n" + first + "\r\n" + second + "\r\nend\r\n");
+    ShowFile("WIDE.DAT", 0);
+    const std::string& sent = caller.Sent();
+    EXPECT_LT(sent.size(), 2 * kMaxScreenLineBytes + 1000);
+    EXPECT_NE(sent.find(first.substr(0, kMaxScreenLineBytes) + (start == "plain" ? '\0' : 'v')),
+              std::string::npos);
+    EXPECT_NE(sent.find('v' + second.substr(0, kMaxScreenLineBytes - 1) +
+                        (start == "plain" ? '\0' : 'e')),
+              std::string::npos);
+    const std::string log = directory.Read("TAVOLI.LOG");
+    EXPECT_EQ(Count(log, " warning: "), 1) << log;
+    EXPECT_NE(log.find("the screen file WIDE.DAT line 2 is longer than 65536 bytes"),
+              std::string::npos)
+        << log;
+  }
+}
+
 TEST_F(ShowFileTest, NamesAreTrimmedAndFoundWithoutRegardToCase) {
   directory.Write("menu.dat", "hello\r\n");
   ShowFile(" MENU.DAT ", 0);

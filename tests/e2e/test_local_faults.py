@@ -1,8 +1,9 @@
 """Damaged and missing game files in a local session: a clear answer and nothing lost.
 
 A missing screen file is reported and the game goes on. A missing or truncated question file
-and a damaged score file end the door with the ERROR! screen, exactly one line in VELKOR.ERR,
-exit code 0 and the score file as it was. A terminal smaller than 80x25 is told so.
+and a damaged score file end the door with the ERROR! screen, one line in VELKOR.ERR (and a
+second naming the question where a question file ends inside one), exit code 0 and the score
+file as it was. A terminal smaller than 80x25 is told so.
 """
 
 import os
@@ -33,14 +34,16 @@ class LocalFaults(unittest.TestCase):
     def test_faults_end_with_one_log_line_and_keep_the_score_file(self):
         truncated = pathlib.Path(harness.DATA) / "QUEST1.DAT"
         one_and_a_half = b"\r\n".join(truncated.read_bytes().split(b"\r\n")[:12]) + b"\r\n"
+        cut_place = ("QUEST1.DAT ends inside question 2, after its line 4 (line 12 of the file); "
+                     "a question has 8 lines")
         cases = [
-            ("missing question file", {"QUEST1.DAT": None}, "1", None, 53, 0),
+            ("missing question file", {"QUEST1.DAT": None}, "1", None, 53, 0, None),
             ("question file ending inside a record", {"QUEST1.DAT": one_and_a_half}, "1", "A",
-             62, 0),
+             62, 0, cut_place),
             ("score file with fewer than 11 lines", {"TAVOLI.BUL": DAMAGED_SCORES}, "q", None,
-             62, 0),
+             62, 0, None),
         ]
-        for name, files, choice, answer, number, checkpoint in cases:
+        for name, files, choice, answer, number, checkpoint, place in cases:
             with self.subTest(name):
                 door_dir = harness.make_door_dir()
                 for file_name, contents in files.items():
@@ -64,8 +67,12 @@ class LocalFaults(unittest.TestCase):
                     self.assertEqual(door.wait(timeout=10), 4, "the run-time fault's code")
                 lines = (door_dir / "VELKOR.ERR").read_bytes().decode("cp437").split("\r\n")
                 self.assertEqual(lines[-1], "", "the log ends with CR LF")
-                self.assertEqual(len(lines), 2, "exactly one line")
                 self.assertRegex(lines[0], log_line(number, checkpoint))
+                self.assertEqual(lines[1:-1], ["Velkor: " + place] if place else [])
+                if place:
+                    session_log = (door_dir / "TAVOLI.LOG").read_text("cp437")
+                    self.assertIn("error: fault 62 Input Past End at place 0: " + place,
+                                  session_log)
                 self.assertEqual((door_dir / "TAVOLI.BUL").read_bytes(), scores_before)
 
     def test_a_missing_screen_file_is_reported_and_the_game_goes_on(self):

@@ -1,5 +1,7 @@
-// The shipped game data in data/: question files whose records the game can read and whose
-// texts fit the question screen, and screen files that draw cleanly over one another.
+// The shipped game data in data/: question files that the door's own check passes without a
+// finding and that keep the house rules (CR LF, printable ASCII, texts well inside the
+// screen, labelled answers, a wrong message that names the right answer), and screen files
+// that draw cleanly over one another.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +10,21 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "game/question_file.h"
+#include "game/question_file_check.h"
+#include "screen/print_text.h"
 
 namespace {
 
-constexpr std::string_view kCodeCharacters = "@^|{}~`";
+std::string DataPath(const std::string& name) {
+  return std::string(TAVOLI_SOURCE_DIR) + "/data/" + name;
+}
 
 std::string ReadDataFile(const std::string& name) {
-  std::ifstream in(std::string(TAVOLI_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  std::ifstream in(DataPath(name), std::ios::binary);
   EXPECT_TRUE(in) << name << " is missing";
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -34,37 +43,6 @@ std::string SplitCrLf(const std::string& data, std::vector<std::string>& lines) 
   }
   if (lines.back().empty()) return "an empty line at the end";
   return "";
-}
-
-// The text as shown with colour markup on, or "" with a problem when a span is left open,
-// nested, or a prefix stands before a closing code character.
-std::string VisibleMarkupText(const std::string& text, std::string& problem) {
-  std::string visible;
-  char open = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool isCode = kCodeCharacters.find(c) != std::string_view::npos;
-    if (c == '*' || c == '%') {
-      size_t next =
-          (text.compare(i, 2, "*%") == 0 || text.compare(i, 2, "%*") == 0) ? i + 2 : i + 1;
-      if (next < text.size() && kCodeCharacters.find(text[next]) != std::string_view::npos) {
-        if (open) problem = "a prefix inside a span";
-        i = next - 1;
-        continue;
-      }
-      visible += c;
-    } else if (!isCode) {
-      visible += c;
-    } else if (!open) {
-      open = c;
-    } else if (c == open) {
-      open = 0;
-    } else {
-      problem = "a span opened inside another";
-    }
-  }
-  if (open) problem = "a span not closed";
-  return visible;
 }
 
 // What breaks the screen rules in one line of a screen file, or "": only colour, erase-line on
@@ -112,30 +90,37 @@ std::string ScreenLineProblem(const std::string& line, std::string& visible) {
   return "";
 }
 
-TEST(DataFiles, QuestionFilesHoldWholeRecordsThatFitTheScreen) {
+TEST(DataFiles, QuestionFilesPassTheDoorsCheckAndKeepTheHouseRules) {
+  // Visible characters: a margin inside what the check lets through (67, 51 and 80).
+  const size_t widest[kQuestionRecordLines] = {66, 48, 48, 48, 48, 1, 76, 76};
   for (const char* name : {"QUEST1.DAT", "QUEST2.DAT", "QUEST3.DAT"}) {
     SCOPED_TRACE(name);
+    const std::string contents = ReadDataFile(name);
     std::vector<std::string> lines;
-    EXPECT_EQ(SplitCrLf(ReadDataFile(name), lines), "");
-    if (lines.empty() || lines.size() % 8 != 0) {
-      ADD_FAILURE() << lines.size() << " lines: not a whole number of eight-line records";
-      continue;
+    EXPECT_EQ(SplitCrLf(contents, lines), "");
+
+    QuestionFileCheck check = CheckQuestionFile(DataPath(name));
+    EXPECT_GT(check.questions, 0u);
+    for (const QuestionFileFinding& finding : check.findings) {
+      ADD_FAILURE() << FindingText(name, finding);
     }
-    for (size_t start = 0; start < lines.size(); start += 8) {
-      SCOPED_TRACE("record " + std::to_string(start / 8 + 1));
-      const std::string& letter = lines[start + 5];
-      EXPECT_TRUE(letter == "A" || letter == "B" || letter == "C" || letter == "D") << letter;
-      const size_t limits[8] = {66, 48, 48, 48, 48, 1, 76, 76};
-      for (size_t k = 0; k < 8; ++k) {
-        if (k == 5) continue;
-        std::string problem;
-        std::string visible = VisibleMarkupText(lines[start + k], problem);
-        EXPECT_EQ(problem, "") << lines[start + k];
-        EXPECT_FALSE(visible.empty());
-        EXPECT_LE(visible.size(), limits[k]) << lines[start + k];
-        if (k >= 1 && k <= 4) {
-          EXPECT_EQ(visible.substr(0, 3), std::string(1, "ABCD"[k - 1]) + ") ");
-        }
+
+    QuestionFile file(DataPath(name));
+    std::vector<std::string> visible(kQuestionRecordLines);
+    for (std::string line; file.NextLine(line);) {
+      SCOPED_TRACE("line " + std::to_string(file.LineNumber()));
+      for (char c : line) EXPECT_TRUE(c >= 32 && c <= 126) << "printable ASCII only";
+      const size_t k = file.LineOfQuestion() - 1;
+      visible[k] = ApplyMarkup(line, 15, 0, 0).second;
+      EXPECT_LE(visible[k].size(), widest[k]) << line;
+      if (k >= 1 && k <= 4) {
+        EXPECT_EQ(visible[k].substr(0, 3), std::string(1, "ABCD"[k - 1]) + ") ");
+      }
+      const size_t letter = std::string_view("ABCD").find(visible[5]);
+      if (k == kQuestionRecordLines - 1 && visible[5].size() == 1 && letter != std::string::npos) {
+        const std::string& right = visible[1 + letter];
+        EXPECT_NE(visible[k].find(right.substr(3)), std::string::npos)
+            << "the wrong message names the right answer";
       }
     }
   }
@@ -161,20 +146,7 @@ TEST(DataFiles, ScreenFilesDrawOverEachOtherWithoutPagingOrClearing) {
   }
 }
 
-TEST(DataFiles, TheChecksCatchBrokenLines) {
-  struct Case {
-    std::string text;
-    bool markupBroken;
-  };
-  for (const Case& c : std::vector<Case>{{"{Correct!} right", true},
-                                         {"{Correct!{ right", false},
-                                         {"@one ~two~@", true},
-                                         {"close with a prefix @x*@", true},
-                                         {"50% of *}white} text", false}}) {
-    std::string problem;
-    VisibleMarkupText(c.text, problem);
-    EXPECT_EQ(!problem.empty(), c.markupBroken) << c.text;
-  }
+TEST(DataFiles, TheScreenChecksCatchBrokenLines) {
   std::string visible;
   for (const std::string& line :
        {std::string("\x1b[2J\x1b[0m\x1b[K"), std::string("\x1b[s\x1b[0m\x1b[K"),

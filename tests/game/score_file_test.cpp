@@ -257,6 +257,24 @@ TEST_F(ScoreFileTest, LinesWithoutACommaAndExtraLinesAreNoError) {
   EXPECT_EQ(Describe(table), Describe(expected));
 }
 
+// However long a line, the table holds at most its first kMaxScoreLineBytes bytes, and the
+// session log notes the cut.
+TEST_F(ScoreFileTest, ALongLineIsReadCutAndNoted) {
+  const std::string name(3 * kMaxScoreLineBytes, 'n');
+  WriteBytes("TAVOLI.BUL", CrLfLines({"TAVOLI.BLT", "30," + name, "0,NO NAME", "0,NO NAME",
+                                      "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
+                                      "0,NO NAME", "0,NO NAME", "0,NO NAME"}));
+  ScoreTable table;
+  ReadScores(table);
+  EXPECT_EQ(table[0].score, 30);
+  EXPECT_EQ(table[0].name, name.substr(0, kMaxScoreLineBytes - 3));
+  const std::string log = ReadBytes("TAVOLI.LOG");
+  EXPECT_NE(log.find(" warning: the score file TAVOLI.BUL has a line longer than 1024 bytes: it "
+                     "is read cut at 1024\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(ScoreFileTest, AcceptsLineFeedsAloneAndFindsNamesWithoutRegardToCase) {
   std::filesystem::create_directory("bulletins");
   WriteBytes("bulletins/top.blt", "last quit's bulletin\r\n");
