@@ -226,8 +226,10 @@ class HeldBack final : public TextScreen::HeldOutput {
   // Past this much the output is drawn, so that what is held stays bounded.
   static constexpr size_t kMostBytes = 4u << 20;
   static constexpr size_t kMostChanges = 1u << 16;
+  static constexpr size_t kKeptRoom = 64u << 10;
 
   void DropBeforeClear(size_t escape);
+  void GiveBackRoom();
   Sequence Classify(size_t escape, size_t limit) const;
   bool SavesCursorBefore(size_t limit) const;
   std::optional<uint8_t> AttributeAt(size_t limit, const TextScreen::State& start,
@@ -246,6 +248,10 @@ bool IsParameterByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
 void HeldBack::Hold(std::string_view bytes) {
   if (bytes.empty()) return;
   const size_t from = bytes_.size() >= kClearScreen.size() - 1 ? bytes_.size() - 3 : 0;
+  // The buffer grows eight times over at once: its pages are taken only as they are written,
+  // and a large block that comes in pieces is moved seldom.
+  const size_t needed = bytes_.size() + bytes.size();
+  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, 8 * bytes_.capacity()));
   bytes_.append(bytes);
   Screen().SetHeldOutput(this);
   // The clear's final byte is rare in what screens hold, so it is the one looked for.
@@ -280,6 +286,12 @@ void HeldBack::Apply() {
   device_.Write(bytes.substr(at));
   bytes_.clear();
   changes_.clear();
+  GiveBackRoom();
+}
+
+// After a large block the room it took is given back.
+void HeldBack::GiveBackRoom() {
+  if (bytes_.capacity() > kKeptRoom && bytes_.size() < kKeptRoom / 2) bytes_.shrink_to_fit();
 }
 
 // The sequence that starts with the ESC at escape, as far as it decides the colour: only the
@@ -409,6 +421,7 @@ void HeldBack::DropBeforeClear(size_t escape) {
   device.rendition = rendition;
   changes_.clear();
   bytes_.erase(0, escape + kClearScreen.size());
+  GiveBackRoom();
   if (!bytes_.empty()) screen.SetHeldOutput(this);
 }
 
