@@ -99,6 +99,7 @@ import fcntl
 import glob
 import os
 import pathlib
+import re
 import select
 import shutil
 import signal
@@ -374,6 +375,15 @@ class Terminal:
 
         self.wait_until(on_screen, "%r on %s" % (text, where), timeout)
         return found[-1]
+
+    def wait_for_shown(self, text, timeout=10.0):
+        """Waits until text has been sent, colours and cursor moves aside: for a line the door
+        clears again soon after, which a loaded machine may read in one piece with the clearing."""
+        def sent(terminal):
+            plain = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", terminal._output)
+            return text in plain.decode(terminal.encoding, "replace")
+
+        self.wait_until(sent, "%r sent" % text, timeout)
 
     def wait_for_output(self, data, timeout=10.0):
         if isinstance(data, str):

@@ -361,7 +361,7 @@ def play_short_session(test, door, case):
     caller.wait_for(TOP_TEN, timeout=20)
     caller.wait_for("Press (ENTER) to Continue", row=23)
     caller.send("\r")
-    caller.wait_for("Returning you to Test BBS", timeout=15)
+    caller.wait_for_shown("Returning you to Test BBS", timeout=15)
     return door.wait(timeout=20)
 
 

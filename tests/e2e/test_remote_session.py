@@ -82,7 +82,7 @@ class RemoteSession(unittest.TestCase):
             self.assertRegex(caller.row(4), r"1\. Alice Caller +%d$" % len(set_one))
             caller.wait_for(PRESS_ENTER, row=23)
             caller.send("\r")
-            caller.wait_for("Returning you to Test BBS ....", row=1)
+            caller.wait_for_shown("Returning you to Test BBS ....")
             self.assertEqual(door.wait(timeout=20), 0)
             caller.wait_hung_up(timeout=1)
 
