@@ -1,7 +1,7 @@
 // Throughput of the console device (ConsoleWrite into the local text screen) on a full ANSI
 // screen: colour changes every few cells, box and block glyphs, cursor positioning, erase
-// line, a clear screen per pass. Fed whole, in small chunks as a connection delivers them,
-// and one byte per call.
+// line, a clear screen per pass, the screen looked at after each pass so that it is drawn.
+// Fed whole, in small chunks as a connection delivers them, and one byte per call.
 // Usage: console_bench [ANSI screen file ...] (default: a screen built here)
 #include <chrono>
 #include <cstdio>
@@ -49,6 +49,8 @@ void Measure(const char* label, const std::string& screen, size_t chunk) {
     for (size_t offset = 0; offset < screen.size(); offset += chunk) {
       platform::ConsoleWrite(std::string_view(screen).substr(offset, chunk));
     }
+    // Looking at the screen draws what was written: held back, it would cost nothing.
+    platform::Screen().Row(1);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double megabytes = static_cast<double>(passes * screen.size()) / kMegabyte;

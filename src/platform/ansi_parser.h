@@ -61,6 +61,8 @@ class AnsiParser {
   void Feed(std::string_view bytes, AnsiSink& sink);
   // Forgets a half-received sequence.
   void Reset();
+  // True between sequences.
+  bool InText() const { return state_ == State::kGround; }
 
   enum class State : uint8_t {
     kGround,

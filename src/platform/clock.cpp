@@ -16,8 +16,12 @@ class SystemClock : public Clock {
   LocalTime Now() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm parts{};
-    localtime_r(&now.tv_sec, &parts);
+    // The input loop asks several times a turn; the calendar is worked out once a second.
+    if (now.tv_sec != second_) {
+      localtime_r(&now.tv_sec, &parts_);
+      second_ = now.tv_sec;
+    }
+    const std::tm& parts = parts_;
     return {parts.tm_year + 1900,
             parts.tm_mon + 1,
             parts.tm_mday,
@@ -42,6 +46,10 @@ class SystemClock : public Clock {
       if (poll(&entry, 1, static_cast<int>(left.count())) > 0) return;
     }
   }
+
+ private:
+  time_t second_ = -1;
+  std::tm parts_{};
 };
 
 SystemClock systemClock;

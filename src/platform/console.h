@@ -1,6 +1,7 @@
 // The console device: an interpreter of the ANSI sequences that DOS's ANSI.SYS understands,
 // writing into Screen(). It keeps its parser state between calls, so a sequence may arrive
-// split across writes.
+// split across writes. What is written is drawn when the screen is next looked at (see
+// text_screen.h); until then it costs only its keeping.
 #pragma once
 
 #include <string_view>

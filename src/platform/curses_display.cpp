@@ -213,24 +213,22 @@ void CursesDisplay::Refresh() {
 }
 
 void CursesDisplay::Paint() {
-  const TextScreen& screen = Screen();
+  TextScreen& screen = Screen();
   if (repaintAll_) {
     erase();
     clearok(curscr, TRUE);
   }
   cchar_t row[TextScreen::kColumns];
-  // Only the rows that changed since the last paint are handed to curses: a key typed in chat
-  // changes one cell, and building all 25 rows each time costs more than the echo itself.
+  // Only the cells that changed since the last paint are handed to curses: a key typed in chat
+  // changes one cell, and building whole rows each time costs more than the echo itself.
+  TextScreen::Changes changes = screen.TakeChanges();
+  if (repaintAll_) changes.fill({1, TextScreen::kColumns});
   for (int r = 1; r <= TextScreen::kRows; ++r) {
-    Cell* shown = &shownCells_[static_cast<size_t>(r - 1) * TextScreen::kColumns];
-    bool changed = repaintAll_;
-    for (int c = 1; c <= TextScreen::kColumns && !changed; ++c) {
-      changed = screen.At(r, c) != shown[c - 1];
-    }
-    if (!changed) continue;
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
-      const Cell cell = screen.At(r, c);
-      shown[c - 1] = cell;
+    const TextScreen::ChangedSpan span = changes[static_cast<size_t>(r - 1)];
+    if (span.first > span.last) continue;
+    const Cell* cells = screen.Row(r);
+    for (int c = span.first; c <= span.last; ++c) {
+      const Cell cell = cells[c - 1];
       const int foreground = cell.attribute & 0x0F;
       const int background = (cell.attribute >> 4) & 0x07;
       attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
@@ -248,7 +246,7 @@ void CursesDisplay::Paint() {
       const wchar_t text[2] = {glyphs_[cell.character], L'\0'};
       setcchar(&row[c - 1], text, attributes, static_cast<short>(pair), nullptr);
     }
-    mvadd_wchnstr(r - 1, 0, row, TextScreen::kColumns);
+    mvadd_wchnstr(r - 1, span.first - 1, row + span.first - 1, span.last - span.first + 1);
   }
   move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
   if (screen.CursorVisible() != cursorShown_ || repaintAll_) {

@@ -52,7 +52,6 @@ class CursesDisplay final : public LocalDisplay {
   bool showingTooSmall_ = false;
   bool cursorShown_ = true;
   uint64_t shownGeneration_ = 0;
-  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shownCells_{};  // as last painted
   int shownBells_ = 0;
   std::array<wchar_t, 256> glyphs_{};  // what each code shows as on this terminal
   KeyDecoder decoder_;

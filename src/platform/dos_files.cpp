@@ -177,6 +177,10 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath, size_t limit)
   int fd = OpenRegularFile(ResolveDosPath(dosPath), O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::string contents;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && status.st_size > 0) {
+    contents.reserve(std::min(static_cast<size_t>(status.st_size), limit));
+  }
   char buffer[65536];
   while (contents.size() < limit) {
     ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));

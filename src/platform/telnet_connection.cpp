@@ -29,6 +29,13 @@ TelnetConnection::TelnetConnection(std::unique_ptr<Connection> inner, TelnetProt
   if (negotiate && !protocol_.Started()) Inner().Send(protocol_.Start());
 }
 
+bool TelnetConnection::Send(std::string_view text) {
+  if (text.find(static_cast<char>(telnet::kIac)) == std::string_view::npos) {
+    return Inner().Send(text);
+  }
+  return Inner().Send(TelnetProtocol::Escape(text));
+}
+
 void TelnetConnection::Decode(std::string_view received, std::string& out) {
   protocol_.Receive(received, out, replies_);
   if (replies_.empty()) return;

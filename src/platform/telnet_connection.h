@@ -26,6 +26,9 @@ class TelnetConnection : public LayeredConnection {
   TelnetConnection(std::unique_ptr<Connection> inner, TelnetProtocol& protocol,
                    bool negotiate = true);
 
+  // A text without a byte 255 goes on as it stands, without a copy.
+  bool Send(std::string_view text) override;
+
  protected:
   void Decode(std::string_view received, std::string& out) override;
   std::string Encode(std::string_view text) override { return TelnetProtocol::Escape(text); }

@@ -211,11 +211,16 @@ void TelnetProtocol::Receive(std::string_view bytes, std::string& data, std::str
 }
 
 std::string TelnetProtocol::Escape(std::string_view text) {
+  // The text between bytes 255 goes over a run at a time.
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out += c;
-    if (static_cast<uint8_t>(c) == kIac) out += c;
+  out.reserve(text.size() + text.size() / 64);
+  const char iac = static_cast<char>(kIac);
+  for (size_t at = 0; at < text.size();) {
+    size_t next = text.find(iac, at);
+    if (next == std::string_view::npos) next = text.size() - 1;
+    out.append(text.substr(at, next + 1 - at));
+    if (text[next] == iac) out += iac;
+    at = next + 1;
   }
   return out;
 }

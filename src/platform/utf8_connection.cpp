@@ -13,6 +13,17 @@ void Utf8Connection::FlushInput() {
   decoder_.Reset();
 }
 
+bool Utf8Connection::Send(std::string_view text) {
+  constexpr size_t kPiece = 4096;
+  if (text.empty()) return Inner().Send(text);
+  char buffer[Utf8Room(kPiece)];
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    const size_t size = Cp437StreamToUtf8(text.substr(at, kPiece), buffer);
+    if (!Inner().Send({buffer, size})) return false;
+  }
+  return true;
+}
+
 void Utf8Connection::Decode(std::string_view received, std::string& out) {
   decoder_.Feed(received, out);
 }

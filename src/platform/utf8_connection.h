@@ -18,6 +18,8 @@ class Utf8Connection : public LayeredConnection {
 
   void Close() override;
   void FlushInput() override;
+  // Goes out a piece at a time through a buffer of its own, without a copy of the whole text.
+  bool Send(std::string_view text) override;
 
  protected:
   void Decode(std::string_view received, std::string& out) override;

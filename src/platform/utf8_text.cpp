@@ -1,6 +1,7 @@
 #include "platform/utf8_text.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -12,13 +13,17 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, built once.
-const std::array<std::string, 256>& Encodings() {
-  static const std::array<std::string, 256> encodings = [] {
-    std::array<std::string, 256> table;
+// The UTF-8 of every code, built once: up to three bytes in memory order, and their number in
+// the top byte.
+const std::array<uint32_t, 256>& Encodings() {
+  static const std::array<uint32_t, 256> encodings = [] {
+    std::array<uint32_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
-      table[code] = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
+      const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
+      uint8_t packed[4] = {0, 0, 0, static_cast<uint8_t>(utf8.size())};
+      utf8.copy(reinterpret_cast<char*>(packed), utf8.size());
+      std::memcpy(&table[code], packed, sizeof packed);
     }
     return table;
   }();
@@ -31,11 +36,31 @@ void Emit(char32_t character, std::string& out) {
 
 }  // namespace
 
-std::string Cp437StreamToUtf8(std::string_view text) {
+size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   const auto& encodings = Encodings();
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) out += encodings[static_cast<uint8_t>(c)];
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* end = in + text.size();
+  char* next = out;
+  // Four bytes are stored whatever the length: the room is there, and the next code
+  // overwrites what is not part of this one.
+  auto put = [&encodings, &next](uint8_t code) {
+    const uint32_t encoding = encodings[code];
+    std::memcpy(next, &encoding, sizeof encoding);
+    next += encoding >> 24;
+  };
+  for (; end - in >= 4; in += 4) {
+    put(in[0]);
+    put(in[1]);
+    put(in[2]);
+    put(in[3]);
+  }
+  for (; in < end; ++in) put(*in);
+  return static_cast<size_t>(next - out);
+}
+
+std::string Cp437StreamToUtf8(std::string_view text) {
+  std::string out(Utf8Room(text.size()), '\0');
+  out.resize(Cp437StreamToUtf8(text, out.data()));
   return out;
 }
 

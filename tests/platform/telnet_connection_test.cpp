@@ -160,6 +160,22 @@ TEST_F(TelnetConnectionTest, Utf8StandsInsideTelnet) {
   EXPECT_EQ(ReadKeys(connection, 1), "\xcd");
 }
 
+// A text far longer than the pieces the layer converts at a time, every code in every place of
+// a piece: the caller gets the text's UTF-8 as one conversion gives it; a lost carrier midway
+// is reported.
+TEST(Utf8LayerTest, ALongTextGoesOutAsOneConversionGivesIt) {
+  std::string text;
+  for (int i = 0; i < 10007; ++i) text += static_cast<char>((i * 7) % 256);
+  auto fake = std::make_unique<FakeConnection>();
+  FakeConnection& caller = *fake;
+  Utf8Connection connection(std::move(fake));
+  EXPECT_TRUE(connection.Send(text));
+  EXPECT_EQ(caller.Sent(), Cp437StreamToUtf8(text));
+  caller.ClearSent();
+  caller.DropCarrierAfterSending(5000);
+  EXPECT_FALSE(connection.Send(text));
+}
+
 TEST(TelnetLayerTest, FloodOfCommandsIsWorkedOffInBoundedTurns) {
   auto fake = std::make_unique<FakeConnection>();
   FakeConnection& caller = *fake;

@@ -94,6 +94,20 @@ TEST(Utf8TextTest, EveryCodeComesBackExceptThePicturesOfControlKeys) {
   EXPECT_EQ(back, expected);
 }
 
+// Runs of plain text go through eight bytes at a time: every code next to them, at every
+// offset, comes out as it does alone.
+TEST(Utf8TextTest, PlainRunsAndOtherCodesComeOutAsEachDoesAlone) {
+  for (int code = 0; code < 256; ++code) {
+    for (size_t at = 0; at < 17; ++at) {
+      std::string text = "Tavolian realm of questions";
+      text[at] = static_cast<char>(code);
+      std::string expected;
+      for (char c : text) expected += Cp437StreamToUtf8(std::string(1, c));
+      ASSERT_EQ(Cp437StreamToUtf8(text), expected) << "code " << code << " at " << at;
+    }
+  }
+}
+
 TEST(Utf8TextTest, ResetForgetsAnUnfinishedCharacter) {
   Utf8ToCp437Decoder decoder;
   std::string out;
