@@ -201,9 +201,7 @@ class ConsoleDevice final : public AnsiSink {
 // Output written to the console and not drawn yet, with the changes that others made to the
 // screen meanwhile, each in its place. It is drawn when someone looks at the screen (the
 // sysop's terminal, a shadow, a saved screen, a local backspace), so that a block which
-// nobody watches costs no interpreting at all. A clear of the whole screen makes everything
-// before it moot: what it leaves (the colour, the cursor and the rest) is worked out from the
-// few sequences that decide it, and the rest is dropped undrawn.
+// nobody watches costs no interpreting until someone does.
 class HeldBack final : public TextScreen::HeldOutput {
  public:
   void Hold(std::string_view bytes);
@@ -216,55 +214,27 @@ class HeldBack final : public TextScreen::HeldOutput {
     size_t at;  // the change came before this byte
     TextScreen::Change change;
   };
-  enum class Kind { kOther, kRendition, kReset, kUnsure };
-  struct Sequence {
-    Kind kind;
-    size_t end;
-    CsiSequence parameters;
-  };
 
   // Past this much the output is drawn, so that what is held stays bounded.
   static constexpr size_t kMostBytes = 4u << 20;
   static constexpr size_t kMostChanges = 1u << 16;
   static constexpr size_t kKeptRoom = 64u << 10;
 
-  void DropBeforeClear(size_t escape);
   void GiveBackRoom();
-  Sequence Classify(size_t escape, size_t limit) const;
-  bool SavesCursorBefore(size_t limit) const;
-  std::optional<uint8_t> AttributeAt(size_t limit, const TextScreen::State& start,
-                                     Rendition& rendition) const;
 
   std::string bytes_;
   std::vector<Placed> changes_;
   ConsoleDevice device_;  // as it was where the held output begins
 };
 
-constexpr char kEscape = 0x1b;
-constexpr std::string_view kClearScreen = "\x1b[2J";
-
-bool IsParameterByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
-
 void HeldBack::Hold(std::string_view bytes) {
   if (bytes.empty()) return;
-  const size_t from = bytes_.size() >= kClearScreen.size() - 1 ? bytes_.size() - 3 : 0;
   // The buffer grows eight times over at once: its pages are taken only as they are written,
   // and a large block that comes in pieces is moved seldom.
   const size_t needed = bytes_.size() + bytes.size();
   if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, 8 * bytes_.capacity()));
   bytes_.append(bytes);
   Screen().SetHeldOutput(this);
-  // The clear's final byte is rare in what screens hold, so it is the one looked for.
-  size_t last = std::string::npos;
-  const char* data = bytes_.data();
-  for (size_t at = from + kClearScreen.size() - 1; at < bytes_.size();) {
-    const void* found = memchr(data + at, 'J', bytes_.size() - at);
-    if (found == nullptr) break;
-    at = static_cast<size_t>(static_cast<const char*>(found) - data);
-    if (std::string_view(data + at - 3, 4) == kClearScreen) last = at - 3;
-    ++at;
-  }
-  if (last != std::string::npos) DropBeforeClear(last);
   if (bytes_.size() > kMostBytes) Apply();
 }
 
@@ -292,137 +262,6 @@ void HeldBack::Apply() {
 // After a large block the room it took is given back.
 void HeldBack::GiveBackRoom() {
   if (bytes_.capacity() > kKeptRoom && bytes_.size() < kKeptRoom / 2) bytes_.shrink_to_fit();
-}
-
-// The sequence that starts with the ESC at escape, as far as it decides the colour: only the
-// bytes before limit (where an ESC starts the next sequence) belong to it.
-HeldBack::Sequence HeldBack::Classify(size_t escape, size_t limit) const {
-  Sequence sequence{Kind::kOther, escape + 1, {}};
-  if (escape + 1 >= limit || bytes_[escape + 1] != '[') return sequence;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
-  const size_t first = escape + 2;
-  const size_t end = first + sequence.parameters.TakePlainParameters(data + first, limit - first);
-  if (end >= limit) return sequence;  // broken off by the next sequence
-  const uint8_t final = data[end];
-  sequence.end = end + 1;
-  if (final == 'm') {
-    sequence.kind = Kind::kRendition;
-    const size_t count = std::max<size_t>(sequence.parameters.ParameterCount(), 1);
-    for (size_t i = 0; i < count; ++i) {
-      if (sequence.parameters.Parameter(i, 0, 0) == 0) sequence.kind = Kind::kReset;
-    }
-  } else if (final < 0x20 || final == 0x7f || IsParameterByte(static_cast<char>(final))) {
-    // Control bytes inside a sequence, or more parameters than are kept: the parser's own
-    // business.
-    sequence.kind = Kind::kUnsure;
-  }
-  return sequence;
-}
-
-// True when a save-cursor sequence may come before limit: any "s" after ESC "[" and
-// parameter or control bytes.
-bool HeldBack::SavesCursorBefore(size_t limit) const {
-  const char* data = bytes_.data();
-  for (const void* at = memchr(data, 's', limit); at != nullptr;) {
-    size_t i = static_cast<size_t>(static_cast<const char*>(at) - data);
-    const size_t next = i + 1;
-    while (i > 0 && data[i - 1] != kEscape &&
-           (IsParameterByte(data[i - 1]) || static_cast<uint8_t>(data[i - 1]) < 0x20 ||
-            data[i - 1] == 0x7f)) {
-      --i;
-    }
-    if (i >= 2 && data[i - 1] == '[' && data[i - 2] == kEscape) return true;
-    at = next < limit ? memchr(data + next, 's', limit - next) : nullptr;
-  }
-  return false;
-}
-
-// The colour in effect just before limit. The sequences since the last one that resets the
-// colour decide it, with the colours set meanwhile by others; when no sequence resets it,
-// all of them from the start. Nothing when a sequence cannot be judged without the parser.
-std::optional<uint8_t> HeldBack::AttributeAt(size_t limit, const TextScreen::State& start,
-                                             Rendition& rendition) const {
-  const char* data = bytes_.data();
-  size_t from = 0;
-  bool reset = false;
-  for (size_t end = limit; end > 0;) {
-    const void* at = memrchr(data, kEscape, end);
-    if (at == nullptr) break;
-    const size_t escape = static_cast<size_t>(static_cast<const char*>(at) - data);
-    const Kind kind = Classify(escape, limit).kind;
-    if (kind == Kind::kUnsure) return std::nullopt;
-    if (kind == Kind::kReset) {
-      from = escape;
-      reset = true;
-      break;
-    }
-    end = escape;
-  }
-  uint8_t attribute = reset ? kDefaultAttribute : start.attribute;
-  if (reset) rendition = Rendition{};
-  auto change = changes_.begin();
-  auto takeChangesBefore = [&](size_t position) {
-    for (; change != changes_.end() && change->at < position; ++change) {
-      if (change->change.kind == TextScreen::Change::Kind::kAttribute) {
-        attribute = change->change.cell.attribute;
-      }
-    }
-  };
-  bool first = true;
-  for (size_t at = from; at < limit;) {
-    const void* found = memchr(data + at, kEscape, limit - at);
-    if (found == nullptr) break;
-    const size_t escape = static_cast<size_t>(static_cast<const char*>(found) - data);
-    const Sequence sequence = Classify(escape, limit);
-    if (sequence.kind == Kind::kRendition || sequence.kind == Kind::kReset) {
-      // What others set before the resetting sequence is reset with it.
-      takeChangesBefore(sequence.end);
-      if (first && reset) attribute = kDefaultAttribute;
-      attribute = rendition.Select(attribute, sequence.parameters);
-    }
-    first = false;
-    at = sequence.end;
-  }
-  takeChangesBefore(limit + 1);
-  return attribute;
-}
-
-// A clear of the whole screen starts at escape: the cells come out blank in the colour then in
-// effect and the cursor at home whatever came before, so that is dropped, unless something
-// before it needs the parser to tell (a saved cursor position, an unusual sequence).
-void HeldBack::DropBeforeClear(size_t escape) {
-  TextScreen& screen = Screen();
-  DeviceState& device = device_.State();
-  if (!device.parser.InText() || SavesCursorBefore(escape)) return;
-  screen.SetHeldOutput(nullptr);
-  const TextScreen::State before = screen.StateAsDrawn();
-  Rendition rendition = device.rendition;
-  std::optional<uint8_t> attribute = AttributeAt(escape, before, rendition);
-  if (!attribute) {
-    screen.SetHeldOutput(this);
-    return;
-  }
-  // What others did meanwhile is done now: the clear covers their cells and their cursor.
-  for (const Placed& placed : changes_) screen.Make(placed.change);
-  int bells = 0;
-  for (const void* at = memchr(bytes_.data(), '\a', escape); at != nullptr; ++bells) {
-    const size_t next = static_cast<size_t>(static_cast<const char*>(at) - bytes_.data()) + 1;
-    at = memchr(bytes_.data() + next, '\a', escape - next);
-  }
-  TextScreen::State after = screen.StateAsDrawn();
-  after.cursorRow = 1;
-  after.cursorColumn = 1;
-  after.wrapPending = false;
-  after.attribute = *attribute;
-  after.bells += bells;
-  screen.ClearRows(1, TextScreen::kRows, *attribute);
-  screen.SetState(after);
-  device.parser.Reset();
-  device.rendition = rendition;
-  changes_.clear();
-  bytes_.erase(0, escape + kClearScreen.size());
-  GiveBackRoom();
-  if (!bytes_.empty()) screen.SetHeldOutput(this);
 }
 
 HeldBack& Held() {

@@ -178,6 +178,20 @@ TEST(HeldOutputTest, TheScreenReadsAsIfEveryByteHadBeenDrawnAtOnce) {
   }
 }
 
+// Control bytes inside an escape sequence are carried out and the sequence goes on, so the
+// colour before a clear cannot be read off the sequences alone; however the bytes come in.
+TEST(HeldOutputTest, AControlByteInsideAnEscapeLeavesTheColourToTheParser) {
+  const std::string bytes = "\x1b\b[7m\x1b[\x1b[2JB\x1b[2J";
+  for (size_t split = 0; split <= bytes.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    const std::vector<Step> steps = {Write{bytes.substr(0, split)}, Write{bytes.substr(split)}};
+    const auto expected = RunSteps(steps, true);
+    const auto held = RunSteps(steps, false);
+    EXPECT_EQ(held.first, expected.first);
+    EXPECT_EQ(held.second, expected.second);
+  }
+}
+
 // A block far larger than the screen, then a clear: the screen and everything the next bytes
 // depend on come out as the block and the clear draw them.
 TEST(HeldOutputTest, ALargeBlockAndAClearLeaveWhatTheyDraw) {
