@@ -679,3 +679,26 @@ def run(args, cwd, stdio="pty", terminal=None, console=None, env=None, term=None
     finally:
         os.close(door_end)
     return Door(process, terminal, console, stderr_file)
+
+
+class SystemLog:
+    """A system log of the test's own that any user may send to."""
+
+    def __init__(self, test):
+        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-syslog-"))
+        test.addCleanup(shutil.rmtree, directory, True)
+        directory.chmod(0o755)
+        self.address = str(directory / "log")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.listener.bind(self.address)
+        os.chmod(self.address, 0o777)
+        test.addCleanup(self.listener.close)
+
+    def messages(self):
+        self.listener.setblocking(False)
+        found = []
+        while True:
+            try:
+                found.append(self.listener.recv(4096).decode("cp437"))
+            except BlockingIOError:
+                return found

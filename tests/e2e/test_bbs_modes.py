@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from remote_bbs import DOOR_SYS_52, MENU, PRESS_ENTER, QUESTION, Node, to_menu  # noqa: E402
 from test_telnet_socket import (DONT, IAC, INVALID, NAWS_REPORT, TTYPE, WILL,  # noqa: E402
-                                TelnetClient, tcp_pair)
+                                RawSocket, TelnetClient, tcp_pair)
 
 WWIV = "WWIV 5.9.0.3636"
 SYNCHRONET = "Synchronet BBS for Linux  Version 3.22a"
@@ -36,20 +36,6 @@ SYNCHRONET = "Synchronet BBS for Linux  Version 3.22a"
 def door32_lines(comm_type, handle, software):
     return [str(comm_type), str(handle), "38400", software, "3", "Wendy Caller", "wendy", "30",
             "3600", "1", "1"]
-
-
-class RawSocket(TelnetClient):
-    """A TCP connection without telnet: bytes as they are, ENTER a plain CR."""
-
-    def __init__(self, client, server):
-        super().__init__(client, server)
-        self.line_mode = False
-
-    def send(self, data):
-        self._raw_send(data.encode("cp437") if isinstance(data, str) else data)
-
-    def _receive(self, chunk):
-        self._flush(chunk)
 
 
 def accepted_terminal(kind, accepted):

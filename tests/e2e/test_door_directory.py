@@ -14,9 +14,7 @@ import pathlib
 import pwd
 import re
 import shutil
-import socket
 import sys
-import tempfile
 import unittest
 from unittest import mock
 
@@ -46,29 +44,6 @@ def door_user(node, owned=()):
     return wrapper, "%s (uid %d)" % (pwd.getpwuid(UNPRIVILEGED).pw_name, UNPRIVILEGED)
 
 
-class SystemLog:
-    """A system log of the test's own that any user may send to."""
-
-    def __init__(self, test):
-        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-syslog-"))
-        test.addCleanup(shutil.rmtree, directory, True)
-        directory.chmod(0o755)
-        self.address = str(directory / "log")
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-        self.listener.bind(self.address)
-        os.chmod(self.address, 0o777)
-        test.addCleanup(self.listener.close)
-
-    def messages(self):
-        self.listener.setblocking(False)
-        found = []
-        while True:
-            try:
-                found.append(self.listener.recv(4096).decode("cp437"))
-            except BlockingIOError:
-                return found
-
-
 class OutOfOrder(unittest.TestCase):
     def test_a_door_directory_that_cannot_be_written(self):
         def locked(node):
@@ -91,7 +66,7 @@ class OutOfOrder(unittest.TestCase):
                 node.door_dir.chmod(mode)
                 self.addCleanup(node.door_dir.chmod, 0o755)
                 before = sorted(p.name for p in node.door_dir.iterdir())
-                system_log = SystemLog(self)
+                system_log = harness.SystemLog(self)
                 expected = "the door directory %s cannot be written by %s: %s" % (
                     node.door_dir, user, reason)
                 with node.start(wrapper=wrapper,

@@ -12,7 +12,6 @@ import os
 import pathlib
 import re
 import shutil
-import socket
 import sys
 import tempfile
 import unittest
@@ -119,21 +118,11 @@ class SessionLog(unittest.TestCase):
 
 class SystemLog(unittest.TestCase):
     def setUp(self):
-        directory = pathlib.Path(tempfile.mkdtemp(prefix="tavoli-syslog-"))
-        self.addCleanup(shutil.rmtree, directory, True)
-        self.address = str(directory / "log")
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-        self.listener.bind(self.address)
-        self.addCleanup(self.listener.close)
+        self.log = harness.SystemLog(self)
+        self.address = self.log.address
 
     def messages(self):
-        self.listener.setblocking(False)
-        found = []
-        while True:
-            try:
-                found.append(self.listener.recv(4096).decode("cp437"))
-            except BlockingIOError:
-                return found
+        return self.log.messages()
 
     def test_lines_that_their_files_cannot_take_go_to_the_system_log(self):
         for name, spoil, reason in [

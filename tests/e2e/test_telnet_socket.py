@@ -250,7 +250,7 @@ class TelnetSocket(unittest.TestCase):
     def test_raw_turns_telnet_off(self):
         node = Node(extra={"OPEN.DAT": OPEN_DAT})
         client_socket, server = tcp_pair()
-        with node.start(args=("/FD", "/RAW"), terminal=_RawSocket(client_socket, server)) as door:
+        with node.start(args=("/FD", "/RAW"), terminal=RawSocket(client_socket, server)) as door:
             terminal = door.terminal
             terminal.wait_for(PRESS_ENTER, row=23, timeout=15)
             self.assertNotIn(bytes([IAC]), terminal.output, "no negotiation")
@@ -259,8 +259,8 @@ class TelnetSocket(unittest.TestCase):
             self.assertNotIn(b"\xff\xff\xff", terminal.output)
 
 
-class _RawSocket(TelnetClient):
-    """The same TCP connection without telnet: bytes as they are, ENTER a plain CR."""
+class RawSocket(TelnetClient):
+    """A TCP connection without telnet: bytes as they are, ENTER a plain CR."""
 
     def __init__(self, client, server):
         super().__init__(client, server)
