@@ -34,6 +34,9 @@ class Connection {
   // True when a hang-up makes InputFd() readable or hung up, so that a wait in poll() sees it
   // (false for a serial line, whose carrier is only seen by asking the line).
   virtual bool HangupWakesWait() const { return false; }
+  // What a wait's poll() has just seen on InputFd() (asked for POLLIN | POLLRDHUP), or -1 for
+  // nothing: the carrier check straight after may go by it instead of asking again.
+  virtual void TakeWaitEvents(short /*events*/) {}
 };
 
 }  // namespace platform

@@ -26,6 +26,7 @@ class CursesDisplay final : public LocalDisplay {
   void Refresh() override;
   std::string ReadKey() override;
   int KeyboardFd() const override;
+  bool KeyWaiting() const override { return Attached() && decoder_.Holds(); }
   int TerminalOutputFd() const override;
   void Suspend() override;
   void Resume() override;

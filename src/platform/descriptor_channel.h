@@ -41,6 +41,10 @@ class DescriptorChannel {
   // True once the channel is gone: end of file or an error met in reading what the connection
   // holds now (which it keeps), the other side's hang-up, or an earlier failure.
   bool CarrierLost();
+  // What a wait's poll() has just seen on the input (POLLIN | POLLRDHUP asked), or -1: while
+  // the input and output are one file, the next CarrierLost() takes it for its own look, as
+  // long as nothing has been read since.
+  void TakeWaitEvents(short events) { waitEvents_ = events; }
 
   void MarkGone();
   // The descriptor that becomes readable when input waits; -1 once the channel is gone.
@@ -53,6 +57,9 @@ class DescriptorChannel {
 
   // One read() into the given room, with end of file and errors marking the channel gone.
   size_t ReadSome(uint8_t* into, size_t room);
+  // The same once poll() has reported the input's events: a read() only when it has some.
+  size_t ReadReady(short events, uint8_t* into, size_t room);
+  void FillFrom(short events);
   // Hands the other side what it takes now without waiting: the count, or -1 with errno.
   ssize_t WriteSome(const char* data, size_t size);
 
@@ -64,6 +71,8 @@ class DescriptorChannel {
   // -1 when neither is possible.
   int writerFd_ = -1;
   bool ownsWriter_ = false;
+  bool outputIsInput_ = false;  // one file (a pty, a socket): its hang-up shows on the input
+  short waitEvents_ = -1;
   bool gone_ = false;
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t begin_ = 0;

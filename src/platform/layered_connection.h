@@ -31,6 +31,7 @@ class LayeredConnection : public Connection {
   void SetDtr(bool on) override { inner_->SetDtr(on); }
   int InputFd() const override { return inner_->InputFd(); }
   bool HangupWakesWait() const override { return inner_->HangupWakesWait(); }
+  void TakeWaitEvents(short events) override { inner_->TakeWaitEvents(events); }
   // True while decoded bytes wait, or received bytes still wait to be decoded.
   bool HasBufferedInput() const override;
   size_t TakeInput(char* into, size_t room) override;

@@ -118,6 +118,10 @@ bool PortHasBufferedInput() { return openConnection && openConnection->HasBuffer
 
 bool PortHangupWakesWait() { return openConnection && openConnection->HangupWakesWait(); }
 
+void PortTakeWaitEvents(short events) {
+  if (openConnection) openConnection->TakeWaitEvents(events);
+}
+
 void InstallCarrierLossHandler(CarrierLossHandler handler) { carrierLossHandler = handler; }
 
 void ArmCarrierLoss() { carrierLossArmed = true; }
