@@ -1,6 +1,5 @@
 #include "door/get_input.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -304,9 +303,8 @@ void GetInput(const InputOptions& options) {
     // the echo in. A key that comes meanwhile is answered first; the paint follows it at once.
     if (keysUnpainted && !paintHeld) {
       paintHeld = true;
-      auto hold = std::min(kPaintHold,
-                           LongestWait(platform::MillisecondsSinceMidnight(), startTime, timeout));
-      if (platform::WaitForInput(hold)) continue;
+      // Every other wait is longer: a tick, or until just past a whole second.
+      if (platform::WaitForInput(kPaintHold)) continue;
     }
     platform::Display().Refresh();
     keysUnpainted = paintHeld = false;

@@ -54,7 +54,6 @@ DescriptorChannel::~DescriptorChannel() {
 
 void DescriptorChannel::MarkGone() {
   gone_ = true;
-  waitEvents_ = -1;
   if (ownsWriter_) close(writerFd_);
   ownsWriter_ = false;
   writerFd_ = -1;
@@ -66,7 +65,6 @@ size_t DescriptorChannel::ReadSome(uint8_t* into, size_t room) {
 }
 
 size_t DescriptorChannel::ReadReady(short events, uint8_t* into, size_t room) {
-  waitEvents_ = -1;  // what a wait saw is out of date once anything is read
   if (events & POLLNVAL) {
     gone_ = true;
     return 0;
@@ -118,17 +116,15 @@ void DescriptorChannel::Discard() {
   }
 }
 
-bool DescriptorChannel::CarrierLost() {
-  const short seen = waitEvents_;
-  waitEvents_ = -1;
+bool DescriptorChannel::CarrierLost(short waitEvents) {
   if (gone_) return true;
   // One look at both ends: what waits is read in, and a hang-up is seen. A socket's peer that
   // has shut down its sending half (an orderly close, FIN) sends no more keys: that is the
   // caller's hang-up, whatever received bytes still wait to be read. The look of the wait
   // just before serves when the two ends are one file.
   pollfd entries[2] = {{inputFd_, POLLIN | POLLRDHUP, 0}, {outputFd_, POLLOUT, 0}};
-  if (seen >= 0 && outputIsInput_) {
-    entries[0].revents = seen;
+  if (waitEvents >= 0 && outputIsInput_) {
+    entries[0].revents = waitEvents;
   } else if (poll(entries, 2, 0) <= 0) {
     return false;
   }

@@ -39,12 +39,11 @@ class DescriptorChannel {
   // the send wait gives the caller up.
   bool Send(std::string_view text, const std::function<bool()>& lineDropped = {});
   // True once the channel is gone: end of file or an error met in reading what the connection
-  // holds now (which it keeps), the other side's hang-up, or an earlier failure.
-  bool CarrierLost();
-  // What a wait's poll() has just seen on the input (POLLIN | POLLRDHUP asked), or -1: while
-  // the input and output are one file, the next CarrierLost() takes it for its own look, as
-  // long as nothing has been read since.
-  void TakeWaitEvents(short events) { waitEvents_ = events; }
+  // holds now (which it keeps), the other side's hang-up, or an earlier failure. waitEvents:
+  // what a wait's poll() saw on the input just before (POLLIN | POLLRDHUP asked) with nothing
+  // read since, which stands for a look of its own while the input and output are one file;
+  // -1 for none.
+  bool CarrierLost(short waitEvents = -1);
 
   void MarkGone();
   // The descriptor that becomes readable when input waits; -1 once the channel is gone.
@@ -72,7 +71,6 @@ class DescriptorChannel {
   int writerFd_ = -1;
   bool ownsWriter_ = false;
   bool outputIsInput_ = false;  // one file (a pty, a socket): its hang-up shows on the input
-  short waitEvents_ = -1;
   bool gone_ = false;
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t begin_ = 0;
