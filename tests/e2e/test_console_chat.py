@@ -3,12 +3,13 @@
 The console draws a change of a few cells (a typed key, a backspace, a carried word, the status
 row's minutes) by itself, with the bytes curses would send, and curses draws the rest. Each case
 chats on a console of one kind, the caller's and the sysop's keys one at a time, each drawn
-before the next: typed text, backspaces, a word carried at the right edge, line ends down to
-the bottom of the chat window and past it, and the sysop's time keys, which change the status
-rows' colours; then the sysop's ESC ends the chat and the opening screen comes back, and so
-after a second, short chat. Along the way the console's screen is read (every cell's character, colours,
-bold, reverse and blink, and the cursor) and then compared with the screen that curses draws
-from scratch when the terminal changes its size.
+before the next: typed text, backspaces, words carried at the right edge, line ends down to the
+bottom of the chat window and past it, and the sysop's time keys, which change the status rows;
+then the sysop's ESC ends the chat and the opening screen comes back, and so after a second,
+short chat. Along the way the console's screen (every cell's character, colours, bold, reverse
+and blink, and the cursor) is compared with the screen that curses draws from scratch when the
+terminal changes its size. Colours that pyte leaves at "default" count as curses' plain white
+on black.
 
 The kinds: xterm-256color (16 colours), xterm (8 colours with bold), xterm-mono (no colours:
 bold and reverse), and xterm-256color in an ISO-8859-1 locale (glyphs that the locale cannot
