@@ -20,9 +20,8 @@ namespace {
 constexpr std::chrono::milliseconds kTick{100};
 constexpr int32_t kDayMilliseconds = 86400 * 1000;
 
-// The moment (milliseconds since midnight) from which the next idle refresh may come: a tick
-// after the last refresh's pause, as the input loop's wait spaces them, or the whole second
-// that the pause was lengthened to because that tick would have reached it.
+// The moment (milliseconds since midnight) from which the next idle refresh may come: the end
+// of the last refresh's pause, which the loop's turn then follows at once.
 int32_t nextRefreshMoment = 0;
 
 bool InRefreshWindow(int32_t idle) {
@@ -34,8 +33,10 @@ bool RefreshApplies() {
   return !IsLocalSession(session) || session.connectSpeed != "LOCAL";
 }
 
-// Milliseconds from now until the next idle refresh may come, 0 once it may. A moment more than
-// a tick away belongs to an earlier window or a clock that was set back, and holds nothing.
+// Milliseconds from now until the next idle refresh may come, 0 once it may: a pause that comes
+// up short (on a clock that runs fast in a test) does not bring the refresh a second sooner. A
+// moment more than a tick away belongs to an earlier window or a clock that was set back, and
+// holds nothing.
 int32_t RefreshHeldFor(int32_t nowMilliseconds) {
   int32_t until = (nextRefreshMoment - nowMilliseconds + kDayMilliseconds) % kDayMilliseconds;
   return until <= kTick.count() ? until : 0;
@@ -85,15 +86,16 @@ void RefreshIdlePort() {
   // The two seconds of the refresh are spent with the port open again and the event armed,
   // so that a caller who hangs up meanwhile cuts them short instead of waiting them out.
   platform::ArmCarrierLoss();
-  // The input loop takes its next turn a tick after the pause. When that tick reaches the next
-  // whole second, the pause lasts to just past that second and the turn follows at once: the
-  // refreshes come on the same seconds with one wake-up fewer each.
+  // The refreshes are spaced by the pause and a tick of the loop's wait after it. The pause
+  // takes that tick in, ending where the loop's next turn comes, or just past the whole second
+  // when the tick reaches one, and the turn follows at once: the refreshes come on the same
+  // seconds as with the tick, with one wake-up fewer each.
   int32_t start = platform::MillisecondsSinceMidnight();
   int32_t end = start + static_cast<int32_t>(platform::PauseLength(2).count());
-  int32_t next = end + static_cast<int32_t>(kTick.count());
-  if (next / 1000 != end / 1000) end = next = next / 1000 * 1000 + 1;
-  nextRefreshMoment = next % kDayMilliseconds;
-  platform::PauseFor(std::chrono::milliseconds(end - start));
+  int32_t nextTurn = end + static_cast<int32_t>(kTick.count());
+  if (nextTurn / 1000 != end / 1000) nextTurn = nextTurn / 1000 * 1000 + 1;
+  nextRefreshMoment = nextTurn % kDayMilliseconds;
+  platform::PauseFor(std::chrono::milliseconds(nextTurn - start));
   if (platform::PortCarrierLost() == 0) {
     Session().localMode = 0;
   } else {

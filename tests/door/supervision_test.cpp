@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -148,7 +149,8 @@ class SupervisionWaitTest : public SupervisionTest {
 };
 
 // The fake clock, noting the moments at which the door begins a pause: it pauses in slices of
-// 50 ms and waits for keys in other lengths.
+// 50 ms and waits for keys in other lengths. Its slices may come up short, as a test clock's
+// that runs fast does, so that a pause ends a little early.
 class PauseNotingClock : public FakeClock {
  public:
   void Sleep(std::chrono::milliseconds duration) override {
@@ -157,9 +159,10 @@ class PauseNotingClock : public FakeClock {
       pauseStarts.push_back(now.minute * 60 + now.second);
     }
     last_ = duration;
-    FakeClock::Sleep(duration);
+    FakeClock::Sleep(duration == 50ms ? duration - sliceShortBy : duration);
   }
   std::vector<int> pauseStarts;  // minutes and seconds of the hour
+  std::chrono::milliseconds sliceShortBy{0};
 
  private:
   std::chrono::milliseconds last_{0};
@@ -213,9 +216,9 @@ TEST_F(SupervisionWaitTest, TheLongestWaitEndsJustPastTheNextCheck) {
   }
 }
 
-// The refresh's pause lasts to the whole second that the loop's tick after it would reach, and
-// the loop then goes on at once; a pause that ends earlier in its second is followed by the tick.
-TEST_F(SupervisionWaitTest, AnIdleRefreshPausesToTheSecondOfTheNextTurn) {
+// The refresh's pause takes in the tick of the loop's wait after it, up to just past the whole
+// second that the tick reaches, and the loop's next turn (the next refresh) follows at once.
+TEST_F(SupervisionWaitTest, AnIdleRefreshPausesUntilTheLoopsNextTurn) {
   struct Case {
     const char* name;
     int idleSecond;  // the refresh's, the last key at 12:00:00
@@ -224,10 +227,9 @@ TEST_F(SupervisionWaitTest, AnIdleRefreshPausesToTheSecondOfTheNextTurn) {
     std::chrono::milliseconds wait;
   };
   for (const Case& c : {
-           Case{"the window's first, on its second: the next at once", 50, 1, 52001, 0ms},
-           Case{"late in its second: to the next whole second, the next at once", 50, 950, 53001,
-                0ms},
-           Case{"half way through its second: a tick after it", 52, 500, 54478, 100ms},
+           Case{"the window's first, on its second: to the next refresh's", 50, 1, 52001, 0ms},
+           Case{"late in its second: to the whole second", 50, 950, 53001, 0ms},
+           Case{"half way through its second: a tick longer", 52, 500, 54578, 0ms},
            Case{"the window's last: no refresh follows", 54, 1, 56001, 54000ms},
        }) {
     SCOPED_TRACE(c.name);
@@ -243,32 +245,25 @@ TEST_F(SupervisionWaitTest, AnIdleRefreshPausesToTheSecondOfTheNextTurn) {
     EXPECT_EQ(now - At(12, 0, 0) * 1000, c.pauseEnd);
     EXPECT_EQ(LongestWait(now, 0, 0), c.wait);
   }
-  // A turn within the tick after a pause (a byte that the door drops woke it) refreshes nothing
-  // before the tick is over.
-  Restart();
-  clock.Set(12, 0, 50);
-  clock.Advance(500ms);
-  int32_t lastKeyTime = At(12, 0, 0);
-  Session().lastKeyTime = lastKeyTime;
-  EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
-  clock.Advance(40ms);
-  EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
-  EXPECT_EQ(caller.closeCount, 1) << "held";
-  EXPECT_EQ(LongestWait(platform::MillisecondsSinceMidnight(), 0, 0), 60ms);
-  clock.Advance(60ms);
-  EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
-  EXPECT_EQ(caller.closeCount, 2);
 }
 
 // Idle at a prompt: without a console the door sleeps from check to check, with one it wakes
-// every tick; both make the same idle refreshes and time the caller out on the same second.
+// every tick; both make the same idle refreshes and time the caller out on the same second, and
+// so do pauses that come up short.
 TEST_F(SupervisionWaitTest, AnIdleCallerIsTimedOutOnTheSameSecondWithOrWithoutAConsole) {
-  for (bool console : {true, false}) {
-    SCOPED_TRACE(console ? "console" : "no console");
+  struct Case {
+    const char* name;
+    bool console;
+    std::chrono::milliseconds sliceShortBy;
+  };
+  for (const Case& c : {Case{"console", true, 0ms}, Case{"no console", false, 0ms},
+                        Case{"no console, pauses 40 ms short", false, 1ms}}) {
+    SCOPED_TRACE(c.name);
     Restart();
     PauseNotingClock pauses;
+    pauses.sliceShortBy = c.sliceShortBy;
     platform::SetClock(&pauses);
-    platform::SetDisplay(console ? &keyboard : nullptr);
+    platform::SetDisplay(c.console ? &keyboard : nullptr);
     pauses.Set(12, 0, 0);
     EXPECT_THROW(
         GetInput(
@@ -282,7 +277,8 @@ TEST_F(SupervisionWaitTest, AnIdleCallerIsTimedOutOnTheSameSecondWithOrWithoutAC
 }
 
 // The fake clock, noting the moments at which the door wakes up: the end of each wait that
-// took time, whether the input loop's or a pause's (the slices of a pause are one wait).
+// took time, whether the input loop's or a pause's (the slices of a pause are one wait). Its
+// waits may run late as Linux lets a poll() run late: by a thousandth, at most 100 ms.
 class WakeNotingClock : public FakeClock {
  public:
   platform::LocalTime Now() override {
@@ -293,9 +289,10 @@ class WakeNotingClock : public FakeClock {
   }
   void Sleep(std::chrono::milliseconds duration) override {
     if (duration.count() > 0) slept_ = true;
-    FakeClock::Sleep(duration);
+    FakeClock::Sleep(late ? duration + std::min(duration / 1000, 100ms) : duration);
   }
   std::vector<int> wakeUps;  // minutes and seconds of the hour
+  bool late = false;
 
  private:
   bool slept_ = false;
@@ -308,23 +305,37 @@ TEST_F(SupervisionWaitTest, AnIdleDoorWithoutAConsoleWakesOnlyForItsChecks) {
   struct Case {
     const char* name;
     bool local;
+    bool late;
     int16_t minutesAtEntry;
     int32_t promptTimeout;
     std::vector<int> wakeUps;  // seconds after 12:00:00, the last key
   };
   for (const Case& c : {
-           Case{"a caller idle until the keyboard time-out",
+           Case{"idle to the keyboard time-out",
+                false,
                 false,
                 60,
                 0,
                 {50, 52, 54, 56, 110, 112, 114, 116, 301}},
-           Case{"the time limit running out at 12:01:00", false, 2, 0, {50, 52, 54, 56, 60, 60}},
-           Case{"a local session: no refreshes", true, 60, 0, {301}},
-           Case{"a prompt that gives up after 40 seconds", false, 60, 40, {41}},
+           Case{"the same, the waits running late",
+                false,
+                true,
+                60,
+                0,
+                {50, 52, 54, 56, 110, 112, 114, 116, 301}},
+           Case{"the time limit running out at 12:01:00",
+                false,
+                false,
+                2,
+                0,
+                {50, 52, 54, 56, 60, 60}},
+           Case{"a local session: no refreshes", true, false, 60, 0, {301}},
+           Case{"a prompt that gives up after 40 seconds", false, false, 60, 40, {41}},
        }) {
     SCOPED_TRACE(c.name);
     Restart();
     WakeNotingClock wakes;
+    wakes.late = c.late;
     platform::SetClock(&wakes);
     platform::SetDisplay(nullptr);
     Session().minutesAtEntry = c.minutesAtEntry;
