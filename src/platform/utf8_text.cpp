@@ -1,6 +1,7 @@
 #include "platform/utf8_text.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -13,17 +14,24 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, built once: up to three bytes in memory order, and their number in
-// the top byte.
-const std::array<uint32_t, 256>& Encodings() {
-  static const std::array<uint32_t, 256> encodings = [] {
-    std::array<uint32_t, 256> table{};
+// The UTF-8 of every code, built once: up to three bytes in memory order, and apart from them
+// their number. The number is a full word so that adding it to the output position takes the
+// one instruction that reads it from the table.
+struct Encodings {
+  std::array<uint32_t, 256> bytes{};
+  std::array<size_t, 256> length{};
+};
+
+const Encodings& Table() {
+  static const Encodings encodings = [] {
+    Encodings table;
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
       const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
-      uint8_t packed[4] = {0, 0, 0, static_cast<uint8_t>(utf8.size())};
+      uint8_t packed[4] = {};
       utf8.copy(reinterpret_cast<char*>(packed), utf8.size());
-      std::memcpy(&table[code], packed, sizeof packed);
+      std::memcpy(&table.bytes[code], packed, sizeof packed);
+      table.length[code] = utf8.size();
     }
     return table;
   }();
@@ -37,22 +45,20 @@ void Emit(char32_t character, std::string& out) {
 }  // namespace
 
 size_t Cp437StreamToUtf8(std::string_view text, char* out) {
-  const auto& encodings = Encodings();
+  const Encodings& table = Table();
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const auto* end = in + text.size();
   char* next = out;
   // Four bytes are stored whatever the length: the room is there, and the next code
   // overwrites what is not part of this one.
-  auto put = [&encodings, &next](uint8_t code) {
-    const uint32_t encoding = encodings[code];
-    std::memcpy(next, &encoding, sizeof encoding);
-    next += encoding >> 24;
+  auto put = [&table, &next](uint8_t code) {
+    std::memcpy(next, &table.bytes[code], sizeof table.bytes[code]);
+    next += table.length[code];
   };
-  for (; end - in >= 4; in += 4) {
-    put(in[0]);
-    put(in[1]);
-    put(in[2]);
-    put(in[3]);
+  constexpr ptrdiff_t kStride = 16;
+  for (; end - in >= kStride; in += kStride) {
+#pragma GCC unroll 16
+    for (ptrdiff_t i = 0; i < kStride; ++i) put(in[i]);
   }
   for (; in < end; ++in) put(*in);
   return static_cast<size_t>(next - out);
