@@ -14,24 +14,17 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, built once: up to three bytes in memory order, and apart from them
-// their number. The number is a full word so that adding it to the output position takes the
-// one instruction that reads it from the table.
-struct Encodings {
-  std::array<uint32_t, 256> bytes{};
-  std::array<size_t, 256> length{};
-};
-
-const Encodings& Table() {
-  static const Encodings encodings = [] {
-    Encodings table;
+// The UTF-8 of every code, built once: up to three bytes in memory order in the low half, and
+// their number in the high half, so that one load gives both.
+const std::array<uint64_t, 256>& Encodings() {
+  static const std::array<uint64_t, 256> encodings = [] {
+    std::array<uint64_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
       const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
-      uint8_t packed[4] = {};
-      utf8.copy(reinterpret_cast<char*>(packed), utf8.size());
-      std::memcpy(&table.bytes[code], packed, sizeof packed);
-      table.length[code] = utf8.size();
+      uint32_t bytes = 0;
+      std::memcpy(&bytes, utf8.data(), utf8.size());
+      table[code] = bytes | uint64_t{utf8.size()} << 32;
     }
     return table;
   }();
@@ -45,15 +38,17 @@ void Emit(char32_t character, std::string& out) {
 }  // namespace
 
 size_t Cp437StreamToUtf8(std::string_view text, char* out) {
-  const Encodings& table = Table();
+  const auto& encodings = Encodings();
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const auto* end = in + text.size();
   char* next = out;
   // Four bytes are stored whatever the length: the room is there, and the next code
   // overwrites what is not part of this one.
-  auto put = [&table, &next](uint8_t code) {
-    std::memcpy(next, &table.bytes[code], sizeof table.bytes[code]);
-    next += table.length[code];
+  auto put = [&encodings, &next](uint8_t code) {
+    const uint64_t encoding = encodings[code];
+    const auto bytes = static_cast<uint32_t>(encoding);
+    std::memcpy(next, &bytes, sizeof bytes);
+    next += encoding >> 32;
   };
   constexpr ptrdiff_t kStride = 16;
   for (; end - in >= kStride; in += kStride) {
