@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds kTick{100};
 constexpr int32_t kDayMilliseconds = 86400 * 1000;
 
 // The moment (milliseconds since midnight) from which the next idle refresh may come: the end
-// of the last refresh's pause, which the loop's turn then follows at once.
-int32_t nextRefreshMoment = 0;
+// of the last refresh's pause, which the loop's turn then follows at once; -1 before the first.
+int32_t nextRefreshMoment = -1;
 
 bool InRefreshWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
@@ -38,6 +38,7 @@ bool RefreshApplies() {
 // moment more than a tick away belongs to an earlier window or a clock that was set back, and
 // holds nothing.
 int32_t RefreshHeldFor(int32_t nowMilliseconds) {
+  if (nextRefreshMoment < 0) return 0;
   int32_t until = (nextRefreshMoment - nowMilliseconds + kDayMilliseconds) % kDayMilliseconds;
   return until <= kTick.count() ? until : 0;
 }
