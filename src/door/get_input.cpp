@@ -1,5 +1,6 @@
 #include "door/get_input.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -28,12 +29,15 @@ using platform::key::kCursorLeft;
 using platform::key::kCursorRight;
 using platform::key::kCursorUp;
 
+constexpr int32_t kNoMark = -1;
+
 // The state of one call; chat calls GetInput from inside GetInput, so each call has its own.
 struct InputCall {
   const InputOptions& options;
   int16_t startColumn = 0;
   std::vector<std::string> wrappedLines;
   size_t wrappedLength = 0;
+  int32_t statusMark = kNoMark;  // the half-minute mark at which the status line was last drawn
 };
 
 uint8_t FirstByte(const std::string& key) { return key.empty() ? 0 : static_cast<uint8_t>(key[0]); }
@@ -185,19 +189,27 @@ TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std
   return TurnResult::kGoOn;
 }
 
+// The status line is drawn anew at the clock's half-minute marks (its seconds at 0 or 30), each
+// once, at the call's first turn at or after it; the loop need not wake for a mark, and a mark
+// passed before the call began is not drawn. A mark of an earlier second is drawn before the
+// turn's checks, as a turn in that second would have drawn it, so that the checks see the time
+// counters it moves on; the mark of this very second after them.
+void DrawStatusLineAtMark(InputCall& call, int32_t now, bool beforeChecks) {
+  int32_t mark = now - now % 30;
+  if (mark == call.statusMark || (beforeChecks && mark == now)) return;
+  DrawStatusLine();
+  call.statusMark = mark;
+}
+
 // portQuiet: the last wait found the caller's connection with nothing to read and not hung up,
 // so it need not be asked again before the next wait.
-TurnResult Turn(InputCall& call, bool& statusDrawn, KeySeen& keySeen, bool portQuiet) {
+TurnResult Turn(InputCall& call, KeySeen& keySeen, bool portQuiet) {
   SessionRecord& session = Session();
+  DrawStatusLineAtMark(call, platform::SecondsSinceMidnight(), true);
   CheckTime(session.lastKeyTime);
 
   int32_t now = platform::SecondsSinceMidnight();
-  if (now % 30 == 0) {
-    if (!statusDrawn) DrawStatusLine();
-    statusDrawn = true;
-  } else {
-    statusDrawn = false;
-  }
+  DrawStatusLineAtMark(call, now, false);
 
   std::string remoteKey;
   int16_t remoteCode = 0;
@@ -260,8 +272,11 @@ void GetInput(const InputOptions& options) {
   if (!session.lastInputTimedOut) session.lastKeyTime = platform::SecondsSinceMidnight();
   session.lastInputTimedOut = false;
   int32_t startTime = platform::SecondsSinceMidnight();
-  InputCall call{options, session.cursorColumn, {}, 0};
-  bool statusDrawn = false;
+  InputCall call{options,
+                 session.cursorColumn,
+                 {},
+                 0,
+                 startTime % 30 == 0 ? kNoMark : startTime - startTime % 30};
 
   PrintText(options.prompt, {.foreground = options.promptForeground,
                              .background = options.promptBackground,
@@ -275,7 +290,7 @@ void GetInput(const InputOptions& options) {
   bool paintHeld = false;      // and their paint has already waited its moment
   for (;;) {
     KeySeen keySeen = KeySeen::kNone;
-    TurnResult result = Turn(call, statusDrawn, keySeen, portQuiet);
+    TurnResult result = Turn(call, keySeen, portQuiet);
     if (result == TurnResult::kReturn) return;
     if (result == TurnResult::kEnd) {
       EndInput(call);
@@ -303,8 +318,9 @@ void GetInput(const InputOptions& options) {
     // the echo in. A key that comes meanwhile is answered first; the paint follows it at once.
     if (keysUnpainted && !paintHeld) {
       paintHeld = true;
-      // Every other wait is longer: a tick, or until just past a whole second.
-      if (platform::WaitForInput(kPaintHold)) continue;
+      auto hold = std::min(kPaintHold,
+                           LongestWait(platform::MillisecondsSinceMidnight(), startTime, timeout));
+      if (platform::WaitForInput(hold)) continue;
     }
     platform::Display().Refresh();
     keysUnpainted = paintHeld = false;

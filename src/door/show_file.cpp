@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "door/door_start_up.h"
 #include "door/get_input.h"
@@ -95,30 +96,28 @@ class ScreenFileLines {
   bool cutNoted_ = false;
 };
 
-void SendMovementPiece(std::string_view piece) {
+// The caller gets the piece before the local screen takes it over, so that the caller's side
+// is still draining it while the local screen keeps it. last: the piece ends in the NUL that
+// closes the block for the caller, which the local screen does not take.
+void SendMovementPiece(std::string piece, bool last) {
   SessionRecord& session = Session();
   if (!IsLocalSession(session)) platform::SendToCaller(piece);
-  if (piece.back() == '\0') piece.remove_suffix(1);
-  if (LocalDisplayOn(session)) WriteLocal(0, 0, piece);
+  if (last) piece.pop_back();
+  if (LocalDisplayOn(session)) platform::ConsoleWriteOwned(std::move(piece));
 }
 
-// The lines joined without their ends and a NUL after them. A piece goes to the caller before
-// the local screen takes it, so that the caller's side is still draining the piece while the
-// local screen is drawn.
+// The lines joined without their ends and a NUL after them, in pieces of at least kPiece bytes.
 void ShowMovementFile(ScreenFileLines& lines) {
   constexpr size_t kPiece = 16384;
   std::string pending;
   size_t count = 0;
   for (std::string line; lines.Next(line); ++count) {
+    if (pending.empty()) pending.reserve(2 * kPiece);
     pending += line;
-    size_t sent = 0;
-    for (; pending.size() - sent >= kPiece; sent += kPiece) {
-      SendMovementPiece(std::string_view(pending).substr(sent, kPiece));
-    }
-    pending.erase(0, sent);
+    if (pending.size() >= kPiece) SendMovementPiece(std::exchange(pending, {}), false);
   }
   pending += '\0';
-  SendMovementPiece(pending);
+  SendMovementPiece(std::move(pending), true);
   Session().cursorRow = static_cast<int16_t>(std::min<size_t>(count, 32767));
 }
 

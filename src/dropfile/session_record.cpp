@@ -5,8 +5,20 @@
 #include "platform/clock.h"
 
 namespace {
+
 SessionRecord record;
+
+// The minute of the day counted on from the door's start minute, past midnight.
+int MinuteSinceStartDay(int minuteOfDay) {
+  return minuteOfDay < record.startMinute ? minuteOfDay + 1440 : minuteOfDay;
 }
+
+int16_t MinutesLeftWith(int16_t minutesInDoor) {
+  int left = record.minutesAtEntry - record.minutesAdjust - minutesInDoor;
+  return static_cast<int16_t>(std::clamp(left, 0, 32767));
+}
+
+}  // namespace
 
 SessionRecord& Session() { return record; }
 
@@ -18,13 +30,16 @@ int ExitCode() { return record.exitCode; }
 
 void RecomputeTimeCounters() {
   SessionRecord& session = Session();
-  int nowMinute = platform::ClockMinuteOfDay();
-  if (nowMinute < session.startMinute) nowMinute += 1440;
+  int nowMinute = MinuteSinceStartDay(platform::ClockMinuteOfDay());
   session.nowMinute = static_cast<int16_t>(nowMinute);
   session.minutesInDoor = static_cast<int16_t>(nowMinute - session.startMinute);
   int used = nowMinute - session.logonMinute;
   if (used < 0) used += 1440;
   session.minutesUsed = static_cast<int16_t>(used);
-  int left = session.minutesAtEntry - session.minutesAdjust - session.minutesInDoor;
-  session.minutesLeft = static_cast<int16_t>(std::clamp(left, 0, 32767));
+  session.minutesLeft = MinutesLeftWith(session.minutesInDoor);
+}
+
+int16_t MinutesLeftAt(int minuteOfDay) {
+  return MinutesLeftWith(
+      static_cast<int16_t>(MinuteSinceStartDay(minuteOfDay) - record.startMinute));
 }

@@ -225,6 +225,8 @@ int ExitCode();
 // The session's minute counters (nowMinute, minutesInDoor, minutesUsed, minutesLeft) from the
 // clock, counting on past midnight.
 void RecomputeTimeCounters();
+// The minutesLeft that RecomputeTimeCounters gives when the clock shows minuteOfDay.
+int16_t MinutesLeftAt(int minuteOfDay);
 
 // The flags read by name. The record keeps the values that the drop files and their writers use
 // (-1/0, or 1/0 for localMode, useFossil and goodbyeRequested); these say what each one means.

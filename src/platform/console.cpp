@@ -201,10 +201,12 @@ class ConsoleDevice final : public AnsiSink {
 // Output written to the console and not drawn yet, with the changes that others made to the
 // screen meanwhile, each in its place. It is drawn when someone looks at the screen (the
 // sysop's terminal, a shadow, a saved screen, a local backspace), so that a block which
-// nobody watches costs no interpreting until someone does.
+// nobody watches costs no interpreting until someone does. Small writes are gathered in one
+// piece; a large block handed over is kept as it came, without a copy.
 class HeldBack final : public TextScreen::HeldOutput {
  public:
   void Hold(std::string_view bytes);
+  void Hold(std::string&& bytes);
   void Apply() override;
   void Keep(const TextScreen::Change& change) override;
   ConsoleDevice& Device() { return device_; }
@@ -219,49 +221,85 @@ class HeldBack final : public TextScreen::HeldOutput {
   static constexpr size_t kMostBytes = 4u << 20;
   static constexpr size_t kMostChanges = 1u << 16;
   static constexpr size_t kKeptRoom = 64u << 10;
+  static constexpr size_t kSmallestTakenOver = 4u << 10;
 
+  void Held(size_t count);
+  // The first piece, which gathers small writes, keeps its room unless it grew large.
   void GiveBackRoom();
 
-  std::string bytes_;
+  std::vector<std::string> pieces_;
+  bool gathering_ = false;  // the last piece takes the next small write
+  size_t size_ = 0;         // bytes in all pieces
   std::vector<Placed> changes_;
   ConsoleDevice device_;  // as it was where the held output begins
 };
 
 void HeldBack::Hold(std::string_view bytes) {
   if (bytes.empty()) return;
-  // The buffer grows eight times over at once: its pages are taken only as they are written,
+  if (!gathering_) {
+    if (pieces_.empty() || !pieces_.back().empty()) pieces_.emplace_back();
+    gathering_ = true;
+  }
+  std::string& piece = pieces_.back();
+  // The piece grows eight times over at once: its pages are taken only as they are written,
   // and a large block that comes in pieces is moved seldom.
-  const size_t needed = bytes_.size() + bytes.size();
-  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, 8 * bytes_.capacity()));
-  bytes_.append(bytes);
+  const size_t needed = piece.size() + bytes.size();
+  if (needed > piece.capacity()) piece.reserve(std::max(needed, 8 * piece.capacity()));
+  piece.append(bytes);
+  Held(bytes.size());
+}
+
+void HeldBack::Hold(std::string&& bytes) {
+  if (bytes.size() < kSmallestTakenOver) {
+    Hold(std::string_view(bytes));
+    return;
+  }
+  const size_t count = bytes.size();
+  pieces_.push_back(std::move(bytes));
+  gathering_ = false;
+  Held(count);
+}
+
+void HeldBack::Held(size_t count) {
+  size_ += count;
   Screen().SetHeldOutput(this);
-  if (bytes_.size() > kMostBytes) Apply();
+  if (size_ > kMostBytes) Apply();
 }
 
 void HeldBack::Keep(const TextScreen::Change& change) {
-  changes_.push_back({bytes_.size(), change});
+  changes_.push_back({size_, change});
   if (changes_.size() > kMostChanges) Apply();
 }
 
 void HeldBack::Apply() {
   TextScreen& screen = Screen();
   screen.SetHeldOutput(nullptr);
-  const std::string_view bytes(bytes_);
-  size_t at = 0;
-  for (const Placed& placed : changes_) {
-    device_.Write(bytes.substr(at, placed.at - at));
-    at = placed.at;
-    screen.Make(placed.change);
+  size_t start = 0;  // where the piece begins in the held output
+  auto change = changes_.begin();
+  for (const std::string& piece : pieces_) {
+    const std::string_view bytes(piece);
+    size_t at = 0;
+    for (; change != changes_.end() && change->at <= start + bytes.size(); ++change) {
+      device_.Write(bytes.substr(at, change->at - start - at));
+      at = change->at - start;
+      screen.Make(change->change);
+    }
+    device_.Write(bytes.substr(at));
+    start += bytes.size();
   }
-  device_.Write(bytes.substr(at));
-  bytes_.clear();
+  for (; change != changes_.end(); ++change) screen.Make(change->change);
   changes_.clear();
+  size_ = 0;
   GiveBackRoom();
 }
 
-// After a large block the room it took is given back.
 void HeldBack::GiveBackRoom() {
-  if (bytes_.capacity() > kKeptRoom && bytes_.size() < kKeptRoom / 2) bytes_.shrink_to_fit();
+  if (!pieces_.empty()) {
+    pieces_.resize(1);
+    pieces_.front().clear();
+    if (pieces_.front().capacity() > kKeptRoom) pieces_.front().shrink_to_fit();
+  }
+  gathering_ = false;
 }
 
 HeldBack& Held() {
@@ -272,6 +310,8 @@ HeldBack& Held() {
 }  // namespace
 
 void ConsoleWrite(std::string_view bytes) { Held().Hold(bytes); }
+
+void ConsoleWriteOwned(std::string bytes) { Held().Hold(std::move(bytes)); }
 
 void ConsoleReset() {
   Held().Apply();

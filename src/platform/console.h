@@ -4,11 +4,14 @@
 // text_screen.h); until then it costs only its keeping.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 void ConsoleWrite(std::string_view bytes);
+// The same, taking the bytes over instead of copying them: for a large block.
+void ConsoleWriteOwned(std::string bytes);
 
 // Forgets a half-received sequence (tests and a fresh session).
 void ConsoleReset();

@@ -78,17 +78,23 @@ bool CallerGoneWhileWaiting() {
   return CarrierLossRaised() || (CarrierLossArmed() && PortCarrierLost() != 0);
 }
 
-void Pause(int16_t seconds) {
+void Pause(int16_t seconds) { PauseFor(PauseLength(seconds)); }
+
+std::chrono::milliseconds PauseLength(int16_t seconds) {
+  // 18 ticks of the PC timer per counted second, 18.2 ticks a second.
+  return std::chrono::milliseconds(seconds * 18 * 10000 / 182);
+}
+
+void PauseFor(std::chrono::milliseconds length) {
   SendHeldOutput();
-  if (seconds <= 0) return;
+  if (length.count() <= 0) return;
   Display().Refresh();
-  // 18 ticks of the PC timer per counted second, 18.2 ticks a second. A caller who hangs up
-  // cuts the pause short, so that the door can give the node back at once: nothing reads the
-  // connection meanwhile, so the pause waits for the connection's hang-up where a wait sees
-  // one, and otherwise asks the kit in slices whether the caller is still there. While the
-  // carrier-loss event is disarmed (the log-off's own hang-up) the pause keeps its full
-  // length, which the modem needs.
-  auto left = std::chrono::milliseconds(seconds * 18 * 10000 / 182);
+  // A caller who hangs up cuts the pause short, so that the door can give the node back at
+  // once: nothing reads the connection meanwhile, so the pause waits for the connection's
+  // hang-up where a wait sees one, and otherwise asks the kit in slices whether the caller is
+  // still there. While the carrier-loss event is disarmed (the log-off's own hang-up) the pause
+  // keeps its full length, which the modem needs.
+  auto left = length;
   constexpr auto kSlice = std::chrono::milliseconds(50);
   while (left.count() > 0 && !CallerGoneWhileWaiting()) {
     int fd = CarrierLossArmed() && PortHangupWakesWait() ? PortInputFd() : -1;

@@ -21,8 +21,11 @@ void WaitForCaller(std::chrono::milliseconds tick);
 // carrier. For waits that read nothing from the connection.
 bool CallerGoneWhileWaiting();
 
-// Waits n x 18 ticks of 1/18.2 s, servicing nothing; a caller who hangs up while the
-// carrier-loss event is armed cuts it short.
+// Waits n x 18 ticks of 1/18.2 s (PauseLength), servicing nothing; a caller who hangs up while
+// the carrier-loss event is armed cuts it short.
 void Pause(int16_t seconds);
+std::chrono::milliseconds PauseLength(int16_t seconds);
+// The same wait for a length of the caller's own.
+void PauseFor(std::chrono::milliseconds length);
 
 }  // namespace platform

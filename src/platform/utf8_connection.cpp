@@ -14,12 +14,11 @@ void Utf8Connection::FlushInput() {
 }
 
 bool Utf8Connection::Send(std::string_view text) {
-  constexpr size_t kPiece = 4096;
   if (text.empty()) return Inner().Send(text);
-  char buffer[Utf8Room(kPiece)];
+  if (!buffer_) buffer_ = std::make_unique<char[]>(Utf8Room(kPiece));
   for (size_t at = 0; at < text.size(); at += kPiece) {
-    const size_t size = Cp437StreamToUtf8(text.substr(at, kPiece), buffer);
-    if (!Inner().Send({buffer, size})) return false;
+    const size_t size = Cp437StreamToUtf8(text.substr(at, kPiece), buffer_.get());
+    if (!Inner().Send({buffer_.get(), size})) return false;
   }
   return true;
 }

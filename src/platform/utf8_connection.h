@@ -18,7 +18,8 @@ class Utf8Connection : public LayeredConnection {
 
   void Close() override;
   void FlushInput() override;
-  // Goes out a piece at a time through a buffer of its own, without a copy of the whole text.
+  // Goes out a piece at a time through a buffer of its own, without a copy of the whole text:
+  // pieces large enough that a block costs the wire few writes.
   bool Send(std::string_view text) override;
 
  protected:
@@ -26,7 +27,10 @@ class Utf8Connection : public LayeredConnection {
   std::string Encode(std::string_view text) override { return Cp437StreamToUtf8(text); }
 
  private:
+  static constexpr size_t kPiece = 64 * 1024;
+
   Utf8ToCp437Decoder decoder_;
+  std::unique_ptr<char[]> buffer_;  // Utf8Room(kPiece) bytes, taken at the first send
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/utf8_text.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -13,17 +14,17 @@ constexpr bool KeptAsControl(uint8_t code) {
          code == 13 || code == 27;
 }
 
-// The UTF-8 of every code, built once: up to three bytes in memory order, and their number in
-// the top byte.
-const std::array<uint32_t, 256>& Encodings() {
-  static const std::array<uint32_t, 256> encodings = [] {
-    std::array<uint32_t, 256> table{};
+// The UTF-8 of every code, built once: up to three bytes in memory order in the low half, and
+// their number in the high half, so that one load gives both.
+const std::array<uint64_t, 256>& Encodings() {
+  static const std::array<uint64_t, 256> encodings = [] {
+    std::array<uint64_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
       const char byte = static_cast<char>(code);
       const std::string utf8 = KeptAsControl(code) ? std::string(1, byte) : Cp437ToUtf8({&byte, 1});
-      uint8_t packed[4] = {0, 0, 0, static_cast<uint8_t>(utf8.size())};
-      utf8.copy(reinterpret_cast<char*>(packed), utf8.size());
-      std::memcpy(&table[code], packed, sizeof packed);
+      uint32_t bytes = 0;
+      std::memcpy(&bytes, utf8.data(), utf8.size());
+      table[code] = bytes | uint64_t{utf8.size()} << 32;
     }
     return table;
   }();
@@ -44,15 +45,15 @@ size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   // Four bytes are stored whatever the length: the room is there, and the next code
   // overwrites what is not part of this one.
   auto put = [&encodings, &next](uint8_t code) {
-    const uint32_t encoding = encodings[code];
-    std::memcpy(next, &encoding, sizeof encoding);
-    next += encoding >> 24;
+    const uint64_t encoding = encodings[code];
+    const auto bytes = static_cast<uint32_t>(encoding);
+    std::memcpy(next, &bytes, sizeof bytes);
+    next += encoding >> 32;
   };
-  for (; end - in >= 4; in += 4) {
-    put(in[0]);
-    put(in[1]);
-    put(in[2]);
-    put(in[3]);
+  constexpr ptrdiff_t kStride = 16;
+  for (; end - in >= kStride; in += kStride) {
+#pragma GCC unroll 16
+    for (ptrdiff_t i = 0; i < kStride; ++i) put(in[i]);
   }
   for (; in < end; ++in) put(*in);
   return static_cast<size_t>(next - out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -148,7 +149,8 @@ class SupervisionWaitTest : public SupervisionTest {
 };
 
 // The fake clock, noting the moments at which the door begins a pause: it pauses in slices of
-// 50 ms and waits for keys in other lengths.
+// 50 ms and waits for keys in other lengths. Its slices may come up short, as a test clock's
+// that runs fast does, so that a pause ends a little early.
 class PauseNotingClock : public FakeClock {
  public:
   void Sleep(std::chrono::milliseconds duration) override {
@@ -157,9 +159,10 @@ class PauseNotingClock : public FakeClock {
       pauseStarts.push_back(now.minute * 60 + now.second);
     }
     last_ = duration;
-    FakeClock::Sleep(duration);
+    FakeClock::Sleep(duration == 50ms ? duration - sliceShortBy : duration);
   }
   std::vector<int> pauseStarts;  // minutes and seconds of the hour
+  std::chrono::milliseconds sliceShortBy{0};
 
  private:
   std::chrono::milliseconds last_{0};
@@ -174,46 +177,93 @@ TEST_F(SupervisionWaitTest, TheLongestWaitEndsJustPastTheNextCheck) {
     int32_t promptStart;
     int32_t promptTimeout;
     bool console;
-    int16_t minutesLeft;
+    int16_t minutesAtEntry;  // at noon, the door's start
+    int16_t minutesLeft;     // as the status line last counted them
     std::chrono::milliseconds wait;
   };
   const Case cases[] = {
-      {"at the menu: the half-minute status line", At(12, 0, 10), 250, At(12, 0, 5), 0, 0, false,
-       60, 19751ms},
-      {"at the menu: the idle refresh window opens", At(12, 0, 31), 0, At(11, 59, 50), 0, 0, false,
-       60, 9001ms},
-      {"in the idle refresh window: every tick", At(12, 0, 52), 400, At(12, 0, 0), 0, 0, false, 60,
-       100ms},
-      {"after the window: the second one", At(12, 1, 46), 0, At(12, 0, 0), 0, 0, false, 60, 4001ms},
-      {"the keyboard time-out", At(12, 5, 48), 900, At(12, 0, 50), 0, 0, false, 60, 2101ms},
-      {"a prompt's own time-out", At(12, 0, 3), 500, At(12, 0, 0), At(12, 0, 0), 5, false, 60,
+      {"at the menu: no wake-up for the status line; the idle refresh window opens", At(12, 0, 10),
+       250, At(12, 0, 5), 0, 0, false, 60, 60, 44751ms},
+      {"past the first window: the second one", At(12, 1, 46), 0, At(12, 0, 0), 0, 0, false, 60, 60,
+       4001ms},
+      {"the keyboard time-out", At(12, 5, 48), 900, At(12, 0, 50), 0, 0, false, 60, 60, 2101ms},
+      {"a prompt's own time-out", At(12, 0, 3), 500, At(12, 0, 0), At(12, 0, 0), 5, false, 60, 60,
        2501ms},
+      {"the half-minute mark at which the time limit runs out", At(12, 58, 40), 250, At(12, 57, 30),
+       0, 0, false, 60, 3, 19751ms},
+      {"with a minute more, the mark a minute later", At(12, 58, 40), 250, At(12, 55, 0), 0, 0,
+       false, 61, 3, 79751ms},
+      {"the half-minute mark of the minute that the status line has not counted yet",
+       At(12, 59, 10), 0, At(12, 59, 5), 0, 0, false, 60, 2, 20001ms},
       {"a prompt with a console: every tick", At(12, 0, 10), 0, At(12, 0, 5), At(12, 0, 5), 160,
-       true, 60, 100ms},
-      {"the time limit reached: every tick", At(12, 0, 10), 0, At(12, 0, 5), 0, 0, false, 1, 100ms},
-      {"across midnight: the status line at 00:00:00", At(23, 59, 50), 500, At(23, 59, 45), 0, 0,
-       false, 60, 9501ms},
+       true, 60, 60, 100ms},
+      {"the time limit reached: every tick", At(12, 0, 10), 0, At(12, 0, 5), 0, 0, false, 60, 1,
+       100ms},
+      {"across midnight: the idle refresh window after it", At(23, 59, 50), 500, At(23, 59, 45), 0,
+       0, false, 999, 999, 44501ms},
+      {"across midnight: the time limit at 00:00:00", At(23, 59, 50), 500, At(23, 59, 45), 0, 0,
+       false, 721, 2, 9501ms},
       {"across midnight: a prompt begun before it", At(0, 0, 1), 200, At(0, 0, 1), At(23, 59, 58),
-       5, false, 60, 2801ms},
+       5, false, 999, 999, 2801ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::SetDisplay(c.console ? &keyboard : nullptr);
     Session().lastKeyTime = c.lastKey;
+    Session().minutesAtEntry = c.minutesAtEntry;
     Session().minutesLeft = c.minutesLeft;
     EXPECT_EQ(LongestWait(c.now * 1000 + c.milliseconds, c.promptStart, c.promptTimeout), c.wait);
   }
 }
 
+// The refresh's pause takes in the tick of the loop's wait after it, up to just past the whole
+// second that the tick reaches, and the loop's next turn (the next refresh) follows at once.
+TEST_F(SupervisionWaitTest, AnIdleRefreshPausesUntilTheLoopsNextTurn) {
+  struct Case {
+    const char* name;
+    int idleSecond;  // the refresh's, the last key at 12:00:00
+    int millisecond;
+    int pauseEnd;  // milliseconds after 12:00:00
+    std::chrono::milliseconds wait;
+  };
+  for (const Case& c : {
+           Case{"the window's first, on its second: to the next refresh's", 50, 1, 52001, 0ms},
+           Case{"late in its second: to the whole second", 50, 950, 53001, 0ms},
+           Case{"half way through its second: a tick longer", 52, 500, 54578, 0ms},
+           Case{"the window's last: no refresh follows", 54, 1, 56001, 54000ms},
+       }) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    platform::SetDisplay(nullptr);
+    clock.Set(12, 0, c.idleSecond);
+    clock.Advance(std::chrono::milliseconds(c.millisecond));
+    int32_t lastKeyTime = At(12, 0, 0);
+    Session().lastKeyTime = lastKeyTime;
+    EXPECT_EQ(CheckTimeEnds(lastKeyTime), -1);
+    EXPECT_EQ(caller.closeCount, 1);
+    int32_t now = platform::MillisecondsSinceMidnight();
+    EXPECT_EQ(now - At(12, 0, 0) * 1000, c.pauseEnd);
+    EXPECT_EQ(LongestWait(now, 0, 0), c.wait);
+  }
+}
+
 // Idle at a prompt: without a console the door sleeps from check to check, with one it wakes
-// every tick; both make the same idle refreshes and time the caller out on the same second.
+// every tick; both make the same idle refreshes and time the caller out on the same second, and
+// so do pauses that come up short.
 TEST_F(SupervisionWaitTest, AnIdleCallerIsTimedOutOnTheSameSecondWithOrWithoutAConsole) {
-  for (bool console : {true, false}) {
-    SCOPED_TRACE(console ? "console" : "no console");
+  struct Case {
+    const char* name;
+    bool console;
+    std::chrono::milliseconds sliceShortBy;
+  };
+  for (const Case& c : {Case{"console", true, 0ms}, Case{"no console", false, 0ms},
+                        Case{"no console, pauses 40 ms short", false, 1ms}}) {
+    SCOPED_TRACE(c.name);
     Restart();
     PauseNotingClock pauses;
+    pauses.sliceShortBy = c.sliceShortBy;
     platform::SetClock(&pauses);
-    platform::SetDisplay(console ? &keyboard : nullptr);
+    platform::SetDisplay(c.console ? &keyboard : nullptr);
     pauses.Set(12, 0, 0);
     EXPECT_THROW(
         GetInput(
@@ -224,6 +274,100 @@ TEST_F(SupervisionWaitTest, AnIdleCallerIsTimedOutOnTheSameSecondWithOrWithoutAC
     EXPECT_EQ(pauses.pauseStarts, (std::vector<int>{50, 52, 54, 110, 112, 114, 301}));
     platform::SetClock(&clock);
   }
+}
+
+// The fake clock, noting the moments at which the door wakes up: the end of each wait that
+// took time, whether the input loop's or a pause's (the slices of a pause are one wait). Its
+// waits may run late as Linux lets a poll() run late: by a thousandth, at most 100 ms.
+class WakeNotingClock : public FakeClock {
+ public:
+  platform::LocalTime Now() override {
+    platform::LocalTime now = FakeClock::Now();
+    if (slept_) wakeUps.push_back(now.minute * 60 + now.second);
+    slept_ = false;
+    return now;
+  }
+  void Sleep(std::chrono::milliseconds duration) override {
+    if (duration.count() > 0) slept_ = true;
+    FakeClock::Sleep(late ? duration + std::min(duration / 1000, 100ms) : duration);
+  }
+  std::vector<int> wakeUps;  // minutes and seconds of the hour
+  bool late = false;
+
+ private:
+  bool slept_ = false;
+};
+
+// Without a console the idle door wakes for nothing but its checks: each idle refresh window
+// costs four wake-ups (its first refresh, the ends of the three pauses, each the moment of the
+// next refresh), the half-minute status line none but where the time limit runs out.
+TEST_F(SupervisionWaitTest, AnIdleDoorWithoutAConsoleWakesOnlyForItsChecks) {
+  struct Case {
+    const char* name;
+    bool local;
+    bool late;
+    int16_t minutesAtEntry;
+    int32_t promptTimeout;
+    std::vector<int> wakeUps;  // seconds after 12:00:00, the last key
+  };
+  for (const Case& c : {
+           Case{"idle to the keyboard time-out",
+                false,
+                false,
+                60,
+                0,
+                {50, 52, 54, 56, 110, 112, 114, 116, 301}},
+           Case{"the same, the waits running late",
+                false,
+                true,
+                60,
+                0,
+                {50, 52, 54, 56, 110, 112, 114, 116, 301}},
+           Case{"the time limit running out at 12:01:00",
+                false,
+                false,
+                2,
+                0,
+                {50, 52, 54, 56, 60, 60}},
+           Case{"a local session: no refreshes", true, false, 60, 0, {301}},
+           Case{"a prompt that gives up after 40 seconds", false, false, 60, 40, {41}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WakeNotingClock wakes;
+    wakes.late = c.late;
+    platform::SetClock(&wakes);
+    platform::SetDisplay(nullptr);
+    Session().minutesAtEntry = c.minutesAtEntry;
+    if (c.local) {
+      Session().localMode = 1;
+      Session().connectSpeed = "LOCAL";
+    }
+    try {
+      GetInput({.maxLength = 1, .timeoutSeconds = c.promptTimeout, .autoReturn = true});
+      EXPECT_EQ(Session().inputText, "-1");
+    } catch (const ProgramExit&) {
+      EXPECT_EQ(c.promptTimeout, 0) << "ended";
+    }
+    EXPECT_EQ(wakes.wakeUps, c.wakeUps);
+    platform::SetClock(&clock);
+  }
+}
+
+// The status line of a mark that the door slept through is drawn at its next turn, before the
+// checks, as the mark would have drawn it: the clock's hh:mm and the minutes left.
+TEST_F(SupervisionWaitTest, TheStatusLineOfAMarkSleptThroughIsDrawnAtTheNextTurn) {
+  WakeNotingClock wakes;
+  platform::SetClock(&wakes);
+  platform::SetDisplay(nullptr);
+  wakes.Set(12, 0, 25);
+  GetInput({.maxLength = 1, .timeoutSeconds = 40, .autoReturn = true});
+  EXPECT_EQ(Session().inputText, "-1");
+  EXPECT_EQ(wakes.wakeUps, std::vector<int>{66}) << "the prompt's time-out alone";
+  EXPECT_EQ(Session().minutesLeft, 59);
+  std::string row = LocalRow(25);
+  EXPECT_EQ(row.substr(row.size() - 10), "  59 12:01");
+  platform::SetClock(&clock);
 }
 
 TEST_F(SupervisionWaitTest, ACallerWhoTakesNoOutputIsLostAfterTheKeyboardTimeOutOrTheTimeLimit) {

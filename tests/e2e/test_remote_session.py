@@ -29,6 +29,14 @@ def idle_node(**options):
     return Node(clock=harness.FakeClock(start=None), **options)
 
 
+def move_clock(node, caller, seconds):
+    """Moves the door's clock on while the caller sits at a prompt. The door sleeps until its
+    next check as the clock stood before, which may be minutes away: the caller's terminal then
+    sends a zero byte, which the door takes as no key, so that it looks at the clock at once."""
+    node.clock.jump(seconds)
+    caller.send(b"\0")
+
+
 def records(name):
     lines = pathlib.Path(DATA, name).read_bytes().decode("cp437").split("\r\n")[:-1]
     return [lines[i:i + 8] for i in range(0, len(lines), 8)]
@@ -171,7 +179,7 @@ class RemoteSession(unittest.TestCase):
         with node.start() as door:
             caller = door.terminal
             caller.wait_for(PRESS_ENTER, row=23, timeout=15)
-            node.clock.jump(301)
+            move_clock(node, caller, 301)
             caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=10)
             self.assertIn(b"\a", caller.output[caller.output.rfind(b"Keyboard timeout"):])
             goodbye_seen(caller)
@@ -185,11 +193,11 @@ class RemoteSession(unittest.TestCase):
             caller = door.terminal
             remote_bbs.to_menu(caller)
             # The menu gives up after 160 seconds and asks again; the caller is let go at 300.
-            node.clock.jump(161)
+            move_clock(node, caller, 161)
             caller.wait_for("is an Invalid selection!", row=19, timeout=10)
             caller.wait_until(lambda t: "Invalid" not in t.row(19), "the menu asking again")
             self.assertTrue(door.alive(), door.describe())
-            node.clock.jump(140)
+            move_clock(node, caller, 140)
             caller.wait_for("Keyboard timeout after 5.0 minutes . . .", timeout=10)
             goodbye_seen(caller)
             self.assertEqual(door.wait(timeout=10), 0)
@@ -203,7 +211,8 @@ class RemoteSession(unittest.TestCase):
         with node.start() as door:
             caller = door.terminal
             # Expired at the next minute of the clock, at the latest once it is moved on.
-            node.clock.jump(60)
+            caller.wait_for(PRESS_ENTER, row=23, timeout=15)
+            move_clock(node, caller, 60)
             caller.wait_for("Sorry, but your time has expired!", timeout=15)
             self.assertIn(b"\a", caller.output[caller.output.rfind(b"Sorry, but"):])
             goodbye_seen(caller)

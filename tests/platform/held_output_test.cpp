@@ -74,6 +74,7 @@ const char* const kPieces[] = {
 
 struct Write {
   std::string bytes;
+  bool handedOver = false;  // written through ConsoleWriteOwned
 };
 struct Change {
   TextScreen::Change change;
@@ -92,8 +93,10 @@ std::vector<Step> RandomSteps(std::mt19937& random, int count) {
     const int roll = pick(100);
     if (roll < 70) {
       std::string bytes;
-      for (int n = pick(6) + 1; n > 0; --n) bytes += kPieces[pick(std::size(kPieces))];
-      steps.push_back(Write{bytes});
+      // Now and then a block large enough to be taken over whole.
+      const int pieces = pick(40) == 0 ? 1200 : pick(6) + 1;
+      for (int n = pieces; n > 0; --n) bytes += kPieces[pick(std::size(kPieces))];
+      steps.push_back(Write{bytes, pick(2) == 0});
     } else if (roll < 95) {
       const auto kind = static_cast<Kind>(pick(7));
       const auto first = static_cast<int16_t>(pick(28) - 1);
@@ -150,6 +153,8 @@ std::pair<Seen, Seen> RunSteps(const std::vector<Step>& steps, bool drawnAtOnce)
           ConsoleWrite(std::string(1, c));
           Screen().CursorRow();
         }
+      } else if (write->handedOver) {
+        platform::ConsoleWriteOwned(write->bytes);
       } else {
         ConsoleWrite(write->bytes);
       }
@@ -206,7 +211,7 @@ TEST(HeldOutputTest, ALargeBlockAndAClearLeaveWhatTheyDraw) {
   for (const std::string& ending : endings) {
     SCOPED_TRACE(test_support::DumpText(Screen(), 1, 1));
     const std::vector<Step> steps = {
-        Write{block}, Change{{TextScreen::Change::Kind::kAttribute, 0, 0, Cell{' ', 0x0F}}},
+        Write{block, true}, Change{{TextScreen::Change::Kind::kAttribute, 0, 0, Cell{' ', 0x0F}}},
         Write{ending}};
     const auto expected = RunSteps(steps, true);
     const auto held = RunSteps(steps, false);

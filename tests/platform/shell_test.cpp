@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -94,18 +95,23 @@ TEST_F(ShellTest, AShellThatEndsWithAnyExitCodeHasRun) {
   EXPECT_TRUE(platform::RunShell(slave, slave, error)) << error;
 }
 
-// The caller's connection: a pipe whose writing end goes when the caller hangs up.
+// The caller's connection: a pipe whose writing end goes when the caller hangs up, which the
+// connection sees as the door's own channel does.
 class PipeConnection : public FakeConnection {
  public:
   explicit PipeConnection(int fd) : fd_(fd) {}
   int InputFd() const override { return fd_; }
+  bool CarrierLost() override {
+    pollfd entry{fd_, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP);
+  }
 
  private:
   int fd_;
 };
 
 TEST_F(ShellTest, ACallerWhoHangsUpEndsTheShell) {
-  ShellScript("echo $$ > pid\nexec sleep 60\n");
+  ShellScript("echo $$ > pid\nexec sleep 30\n");
   int caller[2];
   ASSERT_EQ(pipe(caller), 0);
   PipeConnection connection(caller[0]);
@@ -115,7 +121,10 @@ TEST_F(ShellTest, ACallerWhoHangsUpEndsTheShell) {
     close(caller[1]);
   });
   std::string error;
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(platform::RunShell(slave, slave, error)) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15))
+      << "the shell ran on after the hang-up";
   hangUp.join();
   close(caller[0]);
   pid_t shell = std::stoi(directory.Read("pid"));
