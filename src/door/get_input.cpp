@@ -157,6 +157,8 @@ void EndInput(InputCall& call) {
 constexpr std::chrono::milliseconds kPaintHold{1};
 
 enum class TurnResult { kGoOn, kEnd, kReturn };
+// The key a turn answered: the caller's or the local keyboard's.
+enum class KeySeen { kNone, kCaller, kLocal };
 
 // Takes a printable key into the line. Gives kEnd when the line is complete.
 TurnResult TakeCharacter(InputCall& call, const std::string& localKey, const std::string& remoteKey,
@@ -201,7 +203,7 @@ void DrawStatusLineAtMark(InputCall& call, int32_t now, bool beforeChecks) {
 
 // portQuiet: the last wait found the caller's connection with nothing to read and not hung up,
 // so it need not be asked again before the next wait.
-TurnResult Turn(InputCall& call, bool& keySeen, bool portQuiet) {
+TurnResult Turn(InputCall& call, KeySeen& keySeen, bool portQuiet) {
   SessionRecord& session = Session();
   DrawStatusLineAtMark(call, platform::SecondsSinceMidnight(), true);
   CheckTime(session.lastKeyTime);
@@ -227,7 +229,9 @@ TurnResult Turn(InputCall& call, bool& keySeen, bool portQuiet) {
 
   // The caller's key is answered first; a local key waits for the next turn.
   std::string localKey = remoteKey.empty() ? platform::Display().ReadKey() : std::string();
-  keySeen = !remoteKey.empty() || !localKey.empty();
+  keySeen = !remoteKey.empty()  ? KeySeen::kCaller
+            : !localKey.empty() ? KeySeen::kLocal
+                                : KeySeen::kNone;
 
   if (session.arrowKeysMode == 1 && !ArrowWord(remoteCode).empty()) {
     session.inputText = ArrowWord(remoteCode);
@@ -285,7 +289,7 @@ void GetInput(const InputOptions& options) {
   bool keysUnpainted = false;  // keys were answered since the local screen was last painted
   bool paintHeld = false;      // and their paint has already waited its moment
   for (;;) {
-    bool keySeen = false;
+    KeySeen keySeen = KeySeen::kNone;
     TurnResult result = Turn(call, keySeen, portQuiet);
     if (result == TurnResult::kReturn) return;
     if (result == TurnResult::kEnd) {
@@ -298,10 +302,16 @@ void GetInput(const InputOptions& options) {
       session.lastInputTimedOut = true;
       return;
     }
-    if (keySeen) {
+    if (keySeen != KeySeen::kNone) {
       keysUnpainted = true;
       portQuiet = false;
-      continue;
+      // After the caller's key the loop goes on to the paint's wait, which wakes as soon as
+      // more comes, so that the door sleeps straight after the echo; the next turn comes at
+      // once when more input is at hand already. A local key's turn may have more to do.
+      if (keySeen == KeySeen::kLocal || platform::PortHasBufferedInput() ||
+          platform::Display().KeyWaiting()) {
+        continue;
+      }
     }
     // The local screen shows answered keys once the caller has been quiet for a moment: a
     // paint straight after the echo holds the CPU on which the caller's side is woken to take

@@ -34,6 +34,10 @@ class Connection {
   // True when a hang-up makes InputFd() readable or hung up, so that a wait in poll() sees it
   // (false for a serial line, whose carrier is only seen by asking the line).
   virtual bool HangupWakesWait() const { return false; }
+  // CarrierLost() straight after a wait whose poll() saw waitEvents on InputFd() (asked for
+  // POLLIN | POLLRDHUP; -1 for no such wait), with nothing read since: the connection may go
+  // by them instead of asking again.
+  virtual bool CarrierLostAfterWait(short /*waitEvents*/) { return CarrierLost(); }
 };
 
 }  // namespace platform

@@ -14,10 +14,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -28,6 +30,10 @@ namespace platform {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+// The most changed cells a paint draws by itself (a typed key, a backspace, a carried word).
+constexpr int kMostDirectCells = 24;
+
+static_assert(std::is_same_v<attr_t, unsigned>, "Rendition holds curses' attr_t");
 
 // The PC colours 0-7 (black, blue, green, cyan, red, magenta, brown, grey) in curses' order;
 // 8-15 are the same eight bright.
@@ -87,6 +93,21 @@ std::vector<std::string> WrapAtBlanks(const std::string& text, int width) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+// A terminal string that can be sent as it is: present, and without padding, which only
+// tputs() knows how to send.
+bool PlainString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1) &&
+         std::strstr(value, "$<") == nullptr;
+}
+
+// Where vid_puts() sends the bytes it would write, so that they can be kept.
+std::string* captured = nullptr;
+int Capture(int byte) {
+  captured->push_back(static_cast<char>(byte));
+  return byte;
 }
 
 void EndCurses(SCREEN* screen) {
@@ -157,8 +178,12 @@ CursesDisplay::CursesDisplay(SCREEN* screen, FILE* input, FILE* output)
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  // Every update curses begins is finished, even with keys waiting: one cut short would leave
+  // the terminal's cursor where DrawFew does not know it.
+  typeahead(-1);
   SetUpGlyphs();
   SetUpColours();
+  SetUpDirectDrawing();
   shownBells_ = Screen().BellCount();
 }
 
@@ -168,6 +193,11 @@ void CursesDisplay::SetUpGlyphs() {
   for (int code = 0; code < 256; ++code) {
     const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
     glyphs_[code] = wcwidth(glyph) == 1 ? glyph : AsciiStandIn(code);
+    // As curses writes a character: in the locale's multibyte form.
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const size_t length = std::wcrtomb(bytes, glyphs_[code], &state);
+    if (length != static_cast<size_t>(-1)) glyphBytes_[code].assign(bytes, length);
   }
 }
 
@@ -186,6 +216,47 @@ void CursesDisplay::SetUpColours() {
       init_pair(static_cast<short>(pair), colour, kCursesColour[background]);
     }
   }
+}
+
+// Direct drawing sends what curses would send, for the terminals whose needs it knows: cursor
+// addressing and video attributes without padding, no magic cookies, no tilde glitch, no
+// padding after each character, and every glyph writable in the locale.
+void CursesDisplay::SetUpDirectDrawing() {
+  drawsDirectly_ = PlainString("cup") && tigetnum("xmc") <= 0 && tigetflag("hz") <= 0;
+  const char* characterPadding = tigetstr("rmp");
+  if (characterPadding != nullptr && characterPadding != reinterpret_cast<char*>(-1)) {
+    drawsDirectly_ = false;
+  }
+  for (const char* capability :
+       {"sgr0", "sgr", "setaf", "setab", "setf", "setb", "op", "bold", "blink", "rev"}) {
+    const char* value = tigetstr(capability);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1) && !PlainString(capability)) {
+      drawsDirectly_ = false;
+    }
+  }
+  for (const std::string& bytes : glyphBytes_) {
+    if (bytes.empty()) drawsDirectly_ = false;
+  }
+  if (PlainString("cub1")) cursorLeft_ = tigetstr("cub1");
+  if (PlainString("cuf1")) cursorRight_ = tigetstr("cuf1");
+}
+
+CursesDisplay::Rendition CursesDisplay::RenditionOf(uint8_t attribute) const {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  Rendition rendition;
+  rendition.attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+  if (palette_ == Palette::kSixteenColours) {
+    rendition.pair = static_cast<short>(background * 16 + (foreground ^ 7));
+  } else {
+    if (foreground & 8) rendition.attributes |= A_BOLD;
+    if (palette_ == Palette::kEightColours) {
+      rendition.pair = static_cast<short>(background * 8 + ((foreground & 7) ^ 7));
+    } else if (background != 0) {
+      rendition.attributes |= A_REVERSE;
+    }
+  }
+  return rendition;
 }
 
 void CursesDisplay::Refresh() {
@@ -214,37 +285,29 @@ void CursesDisplay::Refresh() {
 
 void CursesDisplay::Paint() {
   TextScreen& screen = Screen();
+  // Only the cells that changed since the last paint are handed on: a key typed in chat
+  // changes one cell, and building whole rows each time costs more than the echo itself.
+  TextScreen::Changes changes = screen.TakeChanges();
+  if (!repaintAll_ && DrawFew(changes)) {
+    shownGeneration_ = screen.Generation();
+    return;
+  }
+  HandCursorToCurses();
   if (repaintAll_) {
     erase();
     clearok(curscr, TRUE);
+    changes.fill({1, TextScreen::kColumns});
   }
   cchar_t row[TextScreen::kColumns];
-  // Only the cells that changed since the last paint are handed to curses: a key typed in chat
-  // changes one cell, and building whole rows each time costs more than the echo itself.
-  TextScreen::Changes changes = screen.TakeChanges();
-  if (repaintAll_) changes.fill({1, TextScreen::kColumns});
   for (int r = 1; r <= TextScreen::kRows; ++r) {
     const TextScreen::ChangedSpan span = changes[static_cast<size_t>(r - 1)];
     if (span.first > span.last) continue;
     const Cell* cells = screen.Row(r);
     for (int c = span.first; c <= span.last; ++c) {
       const Cell cell = cells[c - 1];
-      const int foreground = cell.attribute & 0x0F;
-      const int background = (cell.attribute >> 4) & 0x07;
-      attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
-      int pair = 0;
-      if (palette_ == Palette::kSixteenColours) {
-        pair = background * 16 + (foreground ^ 7);
-      } else {
-        if (foreground & 8) attributes |= A_BOLD;
-        if (palette_ == Palette::kEightColours) {
-          pair = background * 8 + ((foreground & 7) ^ 7);
-        } else if (background != 0) {
-          attributes |= A_REVERSE;
-        }
-      }
+      const Rendition rendition = RenditionOf(cell.attribute);
       const wchar_t text[2] = {glyphs_[cell.character], L'\0'};
-      setcchar(&row[c - 1], text, attributes, static_cast<short>(pair), nullptr);
+      setcchar(&row[c - 1], text, rendition.attributes, rendition.pair, nullptr);
     }
     mvadd_wchnstr(r - 1, span.first - 1, row + span.first - 1, span.last - span.first + 1);
   }
@@ -255,12 +318,136 @@ void CursesDisplay::Paint() {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  cursesCursor_ = terminalCursor_ = {screen.CursorRow() - 1, screen.CursorColumn() - 1};
   shownGeneration_ = screen.Generation();
   repaintAll_ = false;
 }
 
+// A few cells are drawn straight to the terminal with the bytes curses would send for them:
+// for a key typed in chat, curses' comparing, cursor planning and working out of colour
+// strings cost many times what the key's echo does. Curses is then told what the terminal
+// shows: the cells go into its own picture of the terminal (curscr) as into the screen it
+// draws from, the video attributes end plain as curses leaves them, and before curses writes
+// again the cursor is put back where curses left it (HandCursorToCurses). False, with nothing
+// done, for a change that curses draws itself.
+bool CursesDisplay::DrawFew(const TextScreen::Changes& changes) {
+  const TextScreen& screen = Screen();
+  if (!drawsDirectly_ || cursesCursor_.row < 0 || screen.CursorVisible() != cursorShown_) {
+    return false;
+  }
+  int count = 0;
+  for (const TextScreen::ChangedSpan& span : changes) {
+    if (span.first > span.last) continue;
+    count += span.last - span.first + 1;
+    // A glyph in the terminal's last column leaves the cursor to the terminal's own rules.
+    if (count > kMostDirectCells || span.last >= COLS) return false;
+  }
+  direct_.clear();
+  captured = &direct_;
+  vid_puts(A_NORMAL, 0, nullptr, Capture);  // curses leaves them plain; if not, now they are
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    const TextScreen::ChangedSpan span = changes[static_cast<size_t>(r - 1)];
+    const Cell* cells = screen.Row(r);
+    for (int c = span.first; c <= span.last; ++c) LearnAttribute(cells[c - 1].attribute);
+  }
+  Place at = terminalCursor_;
+  int shown = -1;  // the attribute byte the terminal draws with, -1 for curses' plain one
+  cchar_t row[TextScreen::kColumns];
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    const TextScreen::ChangedSpan span = changes[static_cast<size_t>(r - 1)];
+    if (span.first > span.last) continue;
+    AddMove(at, {r - 1, span.first - 1});
+    const Cell* cells = screen.Row(r);
+    for (int c = span.first; c <= span.last; ++c) {
+      const Cell cell = cells[c - 1];
+      const Rendition rendition = RenditionOf(cell.attribute);
+      if (shown < 0 ? rendition != Rendition{}
+                    : rendition != RenditionOf(static_cast<uint8_t>(shown))) {
+        if (shown >= 0) direct_ += leaveAttribute_[static_cast<size_t>(shown)];
+        direct_ += enterAttribute_[cell.attribute];
+        shown = rendition == Rendition{} ? -1 : cell.attribute;
+      }
+      direct_ += glyphBytes_[cell.character];
+      const wchar_t text[2] = {glyphs_[cell.character], L'\0'};
+      setcchar(&row[c - 1], text, rendition.attributes, rendition.pair, nullptr);
+    }
+    const int length = span.last - span.first + 1;
+    mvadd_wchnstr(r - 1, span.first - 1, row + span.first - 1, length);
+    int curscrRow = 0;
+    int curscrColumn = 0;
+    getyx(curscr, curscrRow, curscrColumn);
+    mvwadd_wchnstr(curscr, r - 1, span.first - 1, row + span.first - 1, length);
+    wmove(curscr, curscrRow, curscrColumn);
+    at = {r - 1, span.last};
+  }
+  if (shown >= 0) direct_ += leaveAttribute_[static_cast<size_t>(shown)];
+  const Place cursor{screen.CursorRow() - 1, screen.CursorColumn() - 1};
+  AddMove(at, cursor);
+  terminalCursor_ = cursor;
+  // The screen curses draws from takes the cells too, and is left untouched, so that reading
+  // a key does not make curses redraw it.
+  move(cursor.row, cursor.column);
+  wnoutrefresh(stdscr);
+  SendDirect();
+  return true;
+}
+
+// Writes direct_ to the terminal. Curses holds nothing unsent meanwhile: it sends everything
+// at the end of each update.
+void CursesDisplay::SendDirect() {
+  const int fd = fileno(output_);
+  size_t sent = 0;
+  while (sent < direct_.size()) {
+    const ssize_t written = write(fd, direct_.data() + sent, direct_.size() - sent);
+    if (written > 0) {
+      sent += static_cast<size_t>(written);
+    } else if (written < 0 && errno != EINTR) {
+      break;  // the terminal has gone: the next look at it detaches the display
+    }
+  }
+}
+
+// What curses sends to go from its plain rendition to the attribute byte's and back, kept
+// the first time the byte is drawn directly. Curses believes the terminal plain before and
+// after.
+void CursesDisplay::LearnAttribute(uint8_t attribute) {
+  if (attributeLearnt_[attribute]) return;
+  const Rendition rendition = RenditionOf(attribute);
+  captured = &enterAttribute_[attribute];
+  vid_puts(rendition.attributes, rendition.pair, nullptr, Capture);
+  captured = &leaveAttribute_[attribute];
+  vid_puts(A_NORMAL, 0, nullptr, Capture);
+  captured = &direct_;
+  attributeLearnt_[attribute] = true;
+}
+
+// The bytes that take the cursor from one place to another: none, one step left or right, or
+// the terminal's cursor addressing.
+void CursesDisplay::AddMove(Place from, Place to) {
+  if (from == to) return;
+  if (from.row == to.row && to.column == from.column - 1 && !cursorLeft_.empty()) {
+    direct_ += cursorLeft_;
+  } else if (from.row == to.row && to.column == from.column + 1 && !cursorRight_.empty()) {
+    direct_ += cursorRight_;
+  } else {
+    direct_ += tiparm(tigetstr("cup"), to.row, to.column);
+  }
+}
+
+// Before curses writes to the terminal, the cursor goes back to where curses left it, so that
+// its moves, which start from there, land right.
+void CursesDisplay::HandCursorToCurses() {
+  if (cursesCursor_.row < 0 || terminalCursor_ == cursesCursor_) return;
+  direct_.clear();
+  AddMove(terminalCursor_, cursesCursor_);
+  SendDirect();
+  terminalCursor_ = cursesCursor_;
+}
+
 void CursesDisplay::ShowTooSmall() {
   if (showingTooSmall_ && !repaintAll_) return;
+  HandCursorToCurses();
+  cursesCursor_ = terminalCursor_ = Place{};
   erase();
   int row = 0;
   for (const std::string& line : WrapAtBlanks(TerminalTooSmallMessage(COLS, LINES), COLS)) {
@@ -329,6 +516,8 @@ int CursesDisplay::TerminalOutputFd() const { return Attached() ? fileno(output_
 
 void CursesDisplay::Suspend() {
   if (!Attached() || suspended_) return;
+  HandCursorToCurses();
+  cursesCursor_ = terminalCursor_ = Place{};
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -355,6 +544,7 @@ bool CursesDisplay::TerminalGone() const {
 
 void CursesDisplay::Detach() {
   if (!Attached()) return;
+  HandCursorToCurses();
   EndCurses(screen_);
   CloseFiles(input_, output_);
   screen_ = nullptr;

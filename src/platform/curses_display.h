@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class CursesDisplay final : public LocalDisplay {
   void Refresh() override;
   std::string ReadKey() override;
   int KeyboardFd() const override;
+  bool KeyWaiting() const override { return Attached() && decoder_.Holds(); }
   int TerminalOutputFd() const override;
   void Suspend() override;
   void Resume() override;
@@ -32,11 +34,30 @@ class CursesDisplay final : public LocalDisplay {
 
  private:
   enum class Palette { kMonochrome, kEightColours, kSixteenColours };
+  // How curses draws a cell's attribute byte: its video attributes and colour pair.
+  struct Rendition {
+    unsigned attributes = 0;
+    short pair = 0;
+    bool operator==(const Rendition&) const = default;
+  };
+  // A place on the terminal, 0-based as curses counts; row -1 while it is not known.
+  struct Place {
+    int row = -1;
+    int column = 0;
+    bool operator==(const Place&) const = default;
+  };
 
   CursesDisplay(struct screen* screen, FILE* input, FILE* output);
   void SetUpGlyphs();
   void SetUpColours();
+  void SetUpDirectDrawing();
+  Rendition RenditionOf(uint8_t attribute) const;
   void Paint();
+  bool DrawFew(const TextScreen::Changes& changes);
+  void LearnAttribute(uint8_t attribute);
+  void AddMove(Place from, Place to);
+  void SendDirect();
+  void HandCursorToCurses();
   void ShowTooSmall();
   void FollowTerminalSize();
   void TakeTypedKeys();
@@ -54,6 +75,17 @@ class CursesDisplay final : public LocalDisplay {
   uint64_t shownGeneration_ = 0;
   int shownBells_ = 0;
   std::array<wchar_t, 256> glyphs_{};  // what each code shows as on this terminal
+  // A few changed cells are drawn without curses (DrawFew): what it takes, learnt from curses.
+  bool drawsDirectly_ = false;
+  std::array<std::string, 256> glyphBytes_;  // each code's glyph as the locale writes it
+  std::array<bool, 256> attributeLearnt_{};
+  std::array<std::string, 256> enterAttribute_;  // from curses' plain rendition to the byte's
+  std::array<std::string, 256> leaveAttribute_;  // and back
+  std::string cursorLeft_;
+  std::string cursorRight_;
+  Place cursesCursor_;    // where curses believes the terminal's cursor is
+  Place terminalCursor_;  // where it is
+  std::string direct_;    // the bytes of one direct drawing
   KeyDecoder decoder_;
 };
 

@@ -31,6 +31,10 @@ DescriptorChannel::DescriptorChannel(int inputFd, int outputFd)
     : inputFd_(inputFd), outputFd_(outputFd) {
   struct stat status {};
   if (fstat(outputFd, &status) != 0) return;
+  struct stat input {};
+  outputIsInput_ =
+      inputFd == outputFd || (fstat(inputFd, &input) == 0 && input.st_dev == status.st_dev &&
+                              input.st_ino == status.st_ino);
   socket_ = S_ISSOCK(status.st_mode);
   if (socket_ || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) return;
   int flags = fcntl(outputFd, F_GETFL);
@@ -57,7 +61,10 @@ void DescriptorChannel::MarkGone() {
 
 size_t DescriptorChannel::ReadSome(uint8_t* into, size_t room) {
   if (gone_) return 0;
-  short events = EventsNow(inputFd_, POLLIN);
+  return ReadReady(EventsNow(inputFd_, POLLIN), into, room);
+}
+
+size_t DescriptorChannel::ReadReady(short events, uint8_t* into, size_t room) {
   if (events & POLLNVAL) {
     gone_ = true;
     return 0;
@@ -69,17 +76,21 @@ size_t DescriptorChannel::ReadSome(uint8_t* into, size_t room) {
   return 0;
 }
 
-void DescriptorChannel::Fill() {
+void DescriptorChannel::Fill() { FillFrom(-1); }
+
+// events: what poll() just reported for the input, or -1 to ask it.
+void DescriptorChannel::FillFrom(short events) {
   if (begin_ == end_) begin_ = end_ = 0;
   // Read in bulk: a buffer that still holds half its size waits, so that a reader taking a
   // byte at a time does not cost a read (and a move of the buffer) per byte.
-  if (end_ - begin_ > buffer_.size() / 2) return;
+  if (gone_ || end_ - begin_ > buffer_.size() / 2) return;
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  end_ += ReadSome(buffer_.data() + end_, buffer_.size() - end_);
+  if (events < 0) events = EventsNow(inputFd_, POLLIN);
+  end_ += ReadReady(events, buffer_.data() + end_, buffer_.size() - end_);
 }
 
 int16_t DescriptorChannel::ReadByte() {
@@ -105,14 +116,20 @@ void DescriptorChannel::Discard() {
   }
 }
 
-bool DescriptorChannel::CarrierLost() {
-  Fill();
+bool DescriptorChannel::CarrierLost(short waitEvents) {
   if (gone_) return true;
-  // A socket's peer that has shut down its sending half (an orderly close, FIN) sends no more
-  // keys: that is the caller's hang-up, whatever received bytes still wait to be read.
+  // One look at both ends: what waits is read in, and a hang-up is seen. A socket's peer that
+  // has shut down its sending half (an orderly close, FIN) sends no more keys: that is the
+  // caller's hang-up, whatever received bytes still wait to be read. The look of the wait
+  // just before serves when the two ends are one file.
   pollfd entries[2] = {{inputFd_, POLLIN | POLLRDHUP, 0}, {outputFd_, POLLOUT, 0}};
-  if (poll(entries, 2, 0) > 0 && ((entries[0].revents & (kHangupEvents | POLLRDHUP)) ||
-                                  (entries[1].revents & kHangupEvents))) {
+  if (waitEvents >= 0 && outputIsInput_) {
+    entries[0].revents = waitEvents;
+  } else if (poll(entries, 2, 0) <= 0) {
+    return false;
+  }
+  FillFrom(entries[0].revents);
+  if ((entries[0].revents & (kHangupEvents | POLLRDHUP)) || (entries[1].revents & kHangupEvents)) {
     gone_ = true;
   }
   return gone_;

@@ -39,8 +39,11 @@ class DescriptorChannel {
   // the send wait gives the caller up.
   bool Send(std::string_view text, const std::function<bool()>& lineDropped = {});
   // True once the channel is gone: end of file or an error met in reading what the connection
-  // holds now (which it keeps), the other side's hang-up, or an earlier failure.
-  bool CarrierLost();
+  // holds now (which it keeps), the other side's hang-up, or an earlier failure. waitEvents:
+  // what a wait's poll() saw on the input just before (POLLIN | POLLRDHUP asked) with nothing
+  // read since, which stands for a look of its own while the input and output are one file;
+  // -1 for none.
+  bool CarrierLost(short waitEvents = -1);
 
   void MarkGone();
   // The descriptor that becomes readable when input waits; -1 once the channel is gone.
@@ -53,6 +56,9 @@ class DescriptorChannel {
 
   // One read() into the given room, with end of file and errors marking the channel gone.
   size_t ReadSome(uint8_t* into, size_t room);
+  // The same once poll() has reported the input's events: a read() only when it has some.
+  size_t ReadReady(short events, uint8_t* into, size_t room);
+  void FillFrom(short events);
   // Hands the other side what it takes now without waiting: the count, or -1 with errno.
   ssize_t WriteSome(const char* data, size_t size);
 
@@ -64,6 +70,7 @@ class DescriptorChannel {
   // -1 when neither is possible.
   int writerFd_ = -1;
   bool ownsWriter_ = false;
+  bool outputIsInput_ = false;  // one file (a pty, a socket): its hang-up shows on the input
   bool gone_ = false;
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t begin_ = 0;

@@ -36,12 +36,15 @@ std::chrono::milliseconds WaitForHangup(int fd, std::chrono::milliseconds longes
 
 bool WaitForInput(std::chrono::milliseconds longest) {
   SendHeldOutput();
+  PortTakeWaitEvents(-1);
   if (PortHasBufferedInput() || CarrierLossRaised()) return true;
   pollfd watched[2];
   int count = 0;
   int portFd = PortInputFd();
   int keyboardFd = Display().KeyboardFd();
-  if (portFd >= 0) watched[count++] = {portFd, POLLIN, 0};
+  // The connection's hang-up is asked for too, so that the carrier check after the wait can
+  // go by what the wait saw.
+  if (portFd >= 0) watched[count++] = {portFd, POLLIN | POLLRDHUP, 0};
   int keyboardSlot = count;
   if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
   if (count == 0) {
@@ -49,6 +52,7 @@ bool WaitForInput(std::chrono::milliseconds longest) {
     return true;
   }
   int ready = PollUnlessHangup(watched, count, static_cast<int>(longest.count()));
+  if (portFd >= 0 && ready >= 0) PortTakeWaitEvents(watched[0].revents);
   if (ready == 0) return portFd < 0;
   // A keyboard that has gone away stays "ready" for ever: wait the time out instead of spinning.
   bool onlyDeadKeyboard = ready == 1 && keyboardFd >= 0 &&

@@ -27,6 +27,8 @@ class KeyDecoder {
   std::string NextKey(TimePoint now);
   // While the start of a sequence is held: when it will count as keys of its own.
   std::optional<TimePoint> HeldUntil() const;
+  // True while keys, or the start of a sequence, wait to be taken.
+  bool Holds() const { return !keys_.empty() || state_ != State::kIdle; }
   void Reset();
 
  private:

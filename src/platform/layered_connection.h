@@ -31,6 +31,9 @@ class LayeredConnection : public Connection {
   void SetDtr(bool on) override { inner_->SetDtr(on); }
   int InputFd() const override { return inner_->InputFd(); }
   bool HangupWakesWait() const override { return inner_->HangupWakesWait(); }
+  bool CarrierLostAfterWait(short waitEvents) override {
+    return inner_->CarrierLostAfterWait(waitEvents);
+  }
   // True while decoded bytes wait, or received bytes still wait to be decoded.
   bool HasBufferedInput() const override;
   size_t TakeInput(char* into, size_t room) override;

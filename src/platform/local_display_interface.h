@@ -18,6 +18,9 @@ class LocalDisplay {
   virtual std::string ReadKey() = 0;
   // A descriptor that becomes readable when a key waits, or -1.
   virtual int KeyboardFd() const = 0;
+  // True when keys already read from the terminal wait for ReadKey(), which the descriptor
+  // does not show.
+  virtual bool KeyWaiting() const { return false; }
   // The descriptor the terminal is written through (the sysop's shell runs on it), or -1.
   virtual int TerminalOutputFd() const { return -1; }
   // Hands the terminal over (for the sysop's shell) and takes it back, repainting everything.

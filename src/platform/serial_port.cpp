@@ -30,6 +30,9 @@ bool holdingOutput = false;
 std::string heldOutput;
 ControlSequenceFilter callerSequences;
 
+// What the last wait saw on the connection, until it is read or its carrier checked.
+short waitEvents = -1;
+
 int callerDescriptor = -1;
 bool telnetOnSockets = true;
 bool telnetNegotiation = true;
@@ -37,6 +40,7 @@ bool callerUtf8 = false;
 TelnetProtocol telnetSession;
 
 void CloseOpenConnection() {
+  waitEvents = -1;
   if (openConnection) openConnection->Close();
   openConnection = nullptr;
   ownedConnection.reset();
@@ -83,10 +87,12 @@ void PortClose() { CloseOpenConnection(); }
 
 void PortFlushInput() {
   callerSequences.Reset();
+  waitEvents = -1;
   if (openConnection) openConnection->FlushInput();
 }
 
 int16_t PortInputReady() {
+  waitEvents = -1;
   if (!openConnection) return 0;
   if (!HangupSignalled()) {
     if (openConnection->InputReady()) return 1;
@@ -96,7 +102,10 @@ int16_t PortInputReady() {
   return 0;
 }
 
-int16_t PortReadByte() { return openConnection ? openConnection->ReadByte() : 0; }
+int16_t PortReadByte() {
+  waitEvents = -1;
+  return openConnection ? openConnection->ReadByte() : 0;
+}
 
 void PortSendText(std::string_view text) {
   if (!openConnection) return;
@@ -105,7 +114,9 @@ void PortSendText(std::string_view text) {
 
 int16_t PortCarrierLost() {
   if (!openConnection) return 0;
-  return HangupSignalled() || openConnection->CarrierLost() ? 1 : 0;
+  const short seen = waitEvents;
+  waitEvents = -1;
+  return HangupSignalled() || openConnection->CarrierLostAfterWait(seen) ? 1 : 0;
 }
 
 void PortSetDtr(int16_t on) {
@@ -117,6 +128,8 @@ int PortInputFd() { return openConnection ? openConnection->InputFd() : -1; }
 bool PortHasBufferedInput() { return openConnection && openConnection->HasBufferedInput(); }
 
 bool PortHangupWakesWait() { return openConnection && openConnection->HangupWakesWait(); }
+
+void PortTakeWaitEvents(short events) { waitEvents = events; }
 
 void InstallCarrierLossHandler(CarrierLossHandler handler) { carrierLossHandler = handler; }
 
@@ -193,6 +206,7 @@ bool CallerUtf8() { return callerUtf8; }
 void SetConnection(Connection* connection) {
   if (openConnection != testConnection) CloseOpenConnection();
   ownedConnection.reset();
+  waitEvents = -1;
   testConnection = connection;
   openConnection = connection;
 }

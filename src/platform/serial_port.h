@@ -69,6 +69,10 @@ int PortInputFd();
 bool PortHasBufferedInput();
 // True when the open connection's hang-up wakes a wait on PortInputFd().
 bool PortHangupWakesWait();
+// What a wait's poll() has just seen on PortInputFd() (POLLIN | POLLRDHUP asked), or -1, for
+// the carrier check that follows it, unless the connection is read first
+// (Connection::CarrierLostAfterWait).
+void PortTakeWaitEvents(short events);
 
 // Puts back the terminal modes that the kit changed (called on every way out).
 void RestorePortModes();

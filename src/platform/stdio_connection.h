@@ -27,6 +27,7 @@ class StdioConnection : public Connection {
   bool HasBufferedInput() const override { return channel_.HasBuffered(); }
   size_t TakeInput(char* into, size_t room) override { return channel_.Take(into, room); }
   bool HangupWakesWait() const override { return true; }
+  bool CarrierLostAfterWait(short waitEvents) override { return channel_.CarrierLost(waitEvents); }
 
  private:
   void HangUp();

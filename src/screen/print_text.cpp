@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <tuple>
 
 #include "dropfile/session_record.h"
@@ -38,19 +39,46 @@ bool IsCode(char c) { return kCodeCharacters.find(c) != std::string_view::npos; 
 
 bool IsPrefix(char c) { return c == '*' || c == '%'; }
 
-// The colour pieces of a pair, with the blink treatment: a bright colour is sent bold and then
-// blinking, a dark one blinking.
-std::string ColourSequence(int16_t foreground, int16_t background, bool blink) {
-  auto [fore, back] = AnsiColor(foreground, background);
-  std::string sequence = fore + back;
-  if (!blink) return sequence;
-  if (foreground > 7) {
-    sequence += sequence;
-    sequence[12] = '5';
-  } else {
-    sequence[2] = '5';
+// The foreground piece (after the ESC) and the background piece of a colour pair; without
+// colour, bright white on black.
+std::pair<const char*, const char*> ColourPieces(int16_t foreground, int16_t background) {
+  static constexpr const char* kForeground[16] = {
+      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  static constexpr const char* kBackground[8] = {"40m", "44m", "42m", "46m",
+                                                 "41m", "45m", "43m", "47m"};
+  if (!HasColour(Session())) {
+    foreground = 15;
+    background = 0;
   }
+  return {foreground >= 0 && foreground < 16 ? kForeground[foreground] : "[1;37;",
+          background >= 0 && background < 8 ? kBackground[background] : "40m"};
+}
+
+// The colour sequence of a pair, with the blink treatment (a bright colour is sent bold and
+// then blinking, a dark one blinking), appended to out.
+void AppendColourSequence(std::string& out, int16_t foreground, int16_t background, bool blink) {
+  auto [fore, back] = ColourPieces(foreground, background);
+  const size_t start = out.size();
+  const int copies = blink && foreground > 7 ? 2 : 1;
+  for (int copy = 0; copy < copies; ++copy) {
+    out += '\x1b';
+    out += fore;
+    out += back;
+  }
+  if (blink) out[start + (copies == 2 ? 12 : 2)] = '5';
+}
+
+std::string ColourSequence(int16_t foreground, int16_t background, bool blink) {
+  std::string sequence;
+  AppendColourSequence(sequence, foreground, background, blink);
   return sequence;
+}
+
+void AppendNumber(std::string& out, int number) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
 }
 
 void StripMarkupPrefixes(std::string& visible) {
@@ -128,18 +156,7 @@ void WriteLocal(int16_t row, int16_t column, std::string_view bytes) {
 }
 
 std::pair<std::string, std::string> AnsiColor(int16_t foreground, int16_t background) {
-  static constexpr const char* kForeground[16] = {
-      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-  static constexpr const char* kBackground[8] = {"40m", "44m", "42m", "46m",
-                                                 "41m", "45m", "43m", "47m"};
-  SessionRecord& session = Session();
-  if (!HasColour(session)) {
-    foreground = 15;
-    background = 0;
-  }
-  const char* fore = foreground >= 0 && foreground < 16 ? kForeground[foreground] : "[1;37;";
-  const char* back = background >= 0 && background < 8 ? kBackground[background] : "40m";
+  auto [fore, back] = ColourPieces(foreground, background);
   return {"\x1b" + std::string(fore), back};
 }
 
@@ -160,16 +177,19 @@ void PrintText(std::string_view text, const PrintOptions& options) {
   if (options.row != 0) session.cursorRow = options.row;
   if (options.column != 0) session.cursorColumn = options.column;
 
-  std::string cased = ApplyLetterCase(text, options.letterCase);
-  std::string coloured;
-  std::string visible;
-  if (options.markup) {
-    std::tie(coloured, visible) =
-        ApplyMarkup(cased, options.foreground, options.background, options.blink);
-  } else {
-    coloured = ColourSequence(options.foreground, options.background, options.blink) + cased;
-    visible = cased;
+  std::string casedCopy;
+  std::string_view cased = text;
+  if (options.letterCase != LetterCase::kUnchanged) {
+    casedCopy = ApplyLetterCase(text, options.letterCase);
+    cased = casedCopy;
   }
+  std::string coloured;  // with markup: the text in its colours
+  std::string markupless;
+  if (options.markup) {
+    std::tie(coloured, markupless) =
+        ApplyMarkup(cased, options.foreground, options.background, options.blink);
+  }
+  const std::string_view visible = options.markup ? std::string_view(markupless) : cased;
 
   session.cursorRow = std::clamp<int16_t>(session.cursorRow, 1, 23);
   session.cursorColumn = std::clamp<int16_t>(session.cursorColumn, 1, 80);
@@ -178,11 +198,24 @@ void PrintText(std::string_view text, const PrintOptions& options) {
     session.cursorColumn = static_cast<int16_t>(spare <= 1 ? 1 : spare / 2);
   }
 
+  // Built in one piece: a key echoed in chat comes this way, and the caller waits for it.
   std::string output;
   if (HasAnsi(session)) {
-    output = "\x1b[" + std::to_string(session.cursorRow) + ";" +
-             std::to_string(session.cursorColumn) + "f" +
-             (HasColour(session) ? coloured : visible) + std::string(kReset);
+    output.reserve(32 + (options.markup ? coloured.size() : visible.size()));
+    output += "\x1b[";
+    AppendNumber(output, session.cursorRow);
+    output += ';';
+    AppendNumber(output, session.cursorColumn);
+    output += 'f';
+    if (!HasColour(session)) {
+      output += visible;
+    } else if (options.markup) {
+      output += coloured;
+    } else {
+      AppendColourSequence(output, options.foreground, options.background, options.blink);
+      output += cased;
+    }
+    output += kReset;
   } else {
     output = visible;
   }

@@ -20,8 +20,11 @@ Terminals
         writes). transport "pty" is a pty pair of the given size (TIOCSWINSZ); "socket" is a
         socketpair (a BBS that hands its door a socket). The emulator behaves as a BBS
         terminal: ESC[2J also homes the cursor, ESC[s / ESC[u save and restore the position,
-        blinking is tracked. When answer_cursor_position is true, ESC[6n is answered with
-        ESC[row;colR (the attribute can be changed at any time); cursor_requests counts them.
+        blinking is tracked, bold comes from SGR 1 alone (pyte also takes the bright colours
+        90-97 for bold, which no later colour clears), ESC [ n b repeats the last character
+        as xterm does. When answer_cursor_position is true,
+        ESC[6n is answered with ESC[row;colR (the attribute can be changed at any time);
+        cursor_requests counts them.
       send(data)                  types bytes (str is encoded with the terminal's encoding)
       pump(timeout=0.0) -> int    reads what the door sent (waiting up to timeout for the first
                                   bytes) into the screen; returns the number of bytes
@@ -35,6 +38,7 @@ Terminals
       rows() -> list[str]         all rows; text() the same joined by newlines
       find(text) -> (row, column) or None
       cell(row, column) -> Char   the pyte cell (data, fg, bg, bold, ..., blink)
+      resize(columns, rows)       a pty terminal takes another size (the door sees it)
       attribute(row, column) -> int   the cell's colours as a PC attribute byte (foreground
                                   0-15 with bold as bright, background << 4, 0x80 for blink)
       cursor -> (row, column)     1-based
@@ -195,6 +199,7 @@ class _BbsScreen(pyte.Screen):
     def __init__(self, columns, lines, terminal):
         self._terminal = terminal
         self._saved_position = None
+        self._last_drawn = ""
         super().__init__(columns, lines)
 
     @property
@@ -206,14 +211,28 @@ class _BbsScreen(pyte.Screen):
         self.cursor.attrs = self.default_char
 
     def select_graphic_rendition(self, *attrs, **kwargs):
-        blink = self.cursor.attrs.blink if attrs and attrs != (0,) else False
-        for attr in attrs:
-            if attr == 0 or attr == 25:
+        # Blinking is tracked here; bold only by 1, 22 and 0, as a terminal does: pyte also
+        # turns it on for the bright colours 90-97, and no later colour turns it off.
+        plain = not attrs or attrs == (0,)
+        blink = False if plain else self.cursor.attrs.blink
+        bold = False if plain else self.cursor.attrs.bold
+        codes = iter(attrs)
+        for attr in codes:
+            if attr in (38, 48):  # an extended colour: its parameters are no codes
+                for _ in range(4 if next(codes, None) == 2 else 1):
+                    next(codes, None)
+            elif attr == 0:
+                blink = bold = False
+            elif attr == 25:
                 blink = False
             elif attr in (5, 6):
                 blink = True
+            elif attr == 22:
+                bold = False
+            elif attr == 1:
+                bold = True
         super().select_graphic_rendition(*attrs)
-        self.cursor.attrs = self.cursor.attrs._replace(blink=blink)
+        self.cursor.attrs = self.cursor.attrs._replace(blink=blink, bold=bold)
 
     def erase_in_display(self, how=0, *args, **kwargs):
         super().erase_in_display(how, *args, **kwargs)
@@ -238,9 +257,20 @@ class _BbsScreen(pyte.Screen):
     def write_process_input(self, data):
         self._terminal.send(data)
 
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self._last_drawn = data[-1]
+
+    def repeat_last(self, count=1, *args, **kwargs):
+        """REP (ESC [ n b), which ncurses sends for a run of one character."""
+        if self._last_drawn:
+            self.draw(self._last_drawn * max(count, 1))
+
 
 class _BbsStream(pyte.Stream):
-    csi = dict(pyte.Stream.csi, s="save_cursor_position", u="restore_cursor_position")
+    csi = dict(pyte.Stream.csi, s="save_cursor_position", u="restore_cursor_position",
+               b="repeat_last")
 
 
 class Terminal:
@@ -422,6 +452,13 @@ class Terminal:
 
     def cell(self, row, column):
         return self._screen.buffer[row - 1][column - 1]
+
+    def resize(self, columns, rows):
+        """A pty terminal changes its size: the door's end learns it (TIOCSWINSZ), the screen
+        keeps what it shows."""
+        fcntl.ioctl(self._master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self._screen.resize(rows, columns)
+        self.columns, self.lines = columns, rows
 
     def attribute(self, row, column):
         cell = self.cell(row, column)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,37 @@ TEST_F(InputWait, CallerByteEndsTheWait) {
   EXPECT_LT(TimedWait(), 5s);
   bbs.join();
   EXPECT_TRUE(clock.sleeps.empty());
+}
+
+// The carrier check straight after a wait goes by what the wait saw: the byte is read in and
+// an orderly close behind it is the caller's hang-up. Once the connection has been read, what
+// the wait saw is out of date: a check then asks again (and does not block in read()).
+TEST_F(InputWait, TheCarrierCheckAfterAWaitGoesByWhatTheWaitSaw) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  fds.assign(pair, pair + 2);
+  StdioConnection caller(pair[0], pair[0]);
+  SetConnection(&caller);
+  ASSERT_EQ(write(pair[1], "k", 1), 1);
+  EXPECT_TRUE(WaitForInput(10s));
+  EXPECT_EQ(PortCarrierLost(), 0);
+  EXPECT_TRUE(PortHasBufferedInput());
+  EXPECT_EQ(PortReadByte(), 'k');
+
+  ASSERT_EQ(write(pair[1], "j", 1), 1);
+  EXPECT_TRUE(WaitForInput(10s));
+  EXPECT_EQ(PortReadByte(), 'j');
+  auto check = std::async(std::launch::async, [] { return PortCarrierLost(); });
+  if (check.wait_for(2s) != std::future_status::ready) {
+    ADD_FAILURE() << "the carrier check read a connection that had nothing";
+    (void)!write(pair[1], "x", 1);
+  }
+  EXPECT_EQ(check.get(), 0);
+
+  ASSERT_EQ(write(pair[1], "q", 1), 1);
+  ASSERT_EQ(shutdown(pair[1], SHUT_WR), 0);
+  EXPECT_TRUE(WaitForInput(10s));
+  EXPECT_EQ(PortCarrierLost(), 1);
 }
 
 TEST_F(InputWait, LocalKeyEndsTheWaitAndADeadKeyboardDoesNotSpin) {
