@@ -95,12 +95,15 @@ std::vector<std::string> WrapAtBlanks(const std::string& text, int width) {
   return lines;
 }
 
+bool HasString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 // A terminal string that can be sent as it is: present, and without padding, which only
 // tputs() knows how to send.
 bool PlainString(const char* capability) {
-  const char* value = tigetstr(capability);
-  return value != nullptr && value != reinterpret_cast<char*>(-1) &&
-         std::strstr(value, "$<") == nullptr;
+  return HasString(capability) && std::strstr(tigetstr(capability), "$<") == nullptr;
 }
 
 // Where vid_puts() sends the bytes it would write, so that they can be kept.
@@ -222,21 +225,16 @@ void CursesDisplay::SetUpColours() {
 // addressing and video attributes without padding, no magic cookies, no tilde glitch, no
 // padding after each character, and every glyph writable in the locale.
 void CursesDisplay::SetUpDirectDrawing() {
-  drawsDirectly_ = PlainString("cup") && tigetnum("xmc") <= 0 && tigetflag("hz") <= 0;
-  const char* characterPadding = tigetstr("rmp");
-  if (characterPadding != nullptr && characterPadding != reinterpret_cast<char*>(-1)) {
-    drawsDirectly_ = false;
-  }
+  drawsDirectly_ =
+      PlainString("cup") && tigetnum("xmc") <= 0 && tigetflag("hz") <= 0 && !HasString("rmp");
   for (const char* capability :
        {"sgr0", "sgr", "setaf", "setab", "setf", "setb", "op", "bold", "blink", "rev"}) {
-    const char* value = tigetstr(capability);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1) && !PlainString(capability)) {
-      drawsDirectly_ = false;
-    }
+    if (HasString(capability) && !PlainString(capability)) drawsDirectly_ = false;
   }
   for (const std::string& bytes : glyphBytes_) {
     if (bytes.empty()) drawsDirectly_ = false;
   }
+  if (drawsDirectly_) cursorAddress_ = tigetstr("cup");
   if (PlainString("cub1")) cursorLeft_ = tigetstr("cub1");
   if (PlainString("cuf1")) cursorRight_ = tigetstr("cuf1");
 }
@@ -430,7 +428,7 @@ void CursesDisplay::AddMove(Place from, Place to) {
   } else if (from.row == to.row && to.column == from.column + 1 && !cursorRight_.empty()) {
     direct_ += cursorRight_;
   } else {
-    direct_ += tiparm(tigetstr("cup"), to.row, to.column);
+    direct_ += tiparm(cursorAddress_, to.row, to.column);
   }
 }
 

@@ -81,6 +81,7 @@ class CursesDisplay final : public LocalDisplay {
   std::array<bool, 256> attributeLearnt_{};
   std::array<std::string, 256> enterAttribute_;  // from curses' plain rendition to the byte's
   std::array<std::string, 256> leaveAttribute_;  // and back
+  const char* cursorAddress_ = nullptr;          // cup, once direct drawing is known to be possible
   std::string cursorLeft_;
   std::string cursorRight_;
   Place cursesCursor_;    // where curses believes the terminal's cursor is
