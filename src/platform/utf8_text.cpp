@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/utf8_blocks.h"
 
 namespace platform {
 namespace {
@@ -31,6 +32,22 @@ const std::array<uint64_t, 256>& Encodings() {
   return encodings;
 }
 
+// The same bytes as tables for the block conversion, or none where the processor lacks it.
+const Utf8Planes* BlockPlanes() {
+  static const Utf8Planes* const planes = []() -> const Utf8Planes* {
+    if (!HasUtf8BlockConversion()) return nullptr;
+    static Utf8Planes tables{};
+    for (int code = 0; code < 256; ++code) {
+      const uint64_t encoding = Encodings()[code];
+      for (uint64_t at = 0; at < (encoding >> 32); ++at) {
+        tables.byte[at][code] = static_cast<uint8_t>(encoding >> (8 * at));
+      }
+    }
+    return &tables;
+  }();
+  return planes;
+}
+
 void Emit(char32_t character, std::string& out) {
   if (auto code = UnicodeToCp437(character)) out += static_cast<char>(*code);
 }
@@ -42,6 +59,11 @@ size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const auto* end = in + text.size();
   char* next = out;
+  if (const Utf8Planes* planes = BlockPlanes(); planes && text.size() >= kUtf8Block) {
+    const size_t blocks = text.size() / kUtf8Block;
+    next += Cp437BlocksToUtf8(*planes, in, blocks, next);
+    in += blocks * kUtf8Block;
+  }
   // Four bytes are stored whatever the length: the room is there, and the next code
   // overwrites what is not part of this one.
   auto put = [&encodings, &next](uint8_t code) {

@@ -13,9 +13,10 @@ namespace platform {
 // A stream of code-page-437 bytes for a UTF-8 terminal: NUL, BEL, BS, TAB, LF, FF, CR and ESC
 // stay as they are, every other code is its glyph in UTF-8.
 std::string Cp437StreamToUtf8(std::string_view text);
-// The same into out, which has room for Utf8Room(text.size()) bytes: the bytes written.
+// The same into out, which has room for Utf8Room(text.size()) bytes: the bytes written. Past
+// them, the room may be overwritten.
 size_t Cp437StreamToUtf8(std::string_view text, char* out);
-constexpr size_t Utf8Room(size_t cp437Bytes) { return 3 * cp437Bytes + 1; }
+constexpr size_t Utf8Room(size_t cp437Bytes) { return 3 * cp437Bytes + 16; }
 
 // Turns the UTF-8 a caller types into code page 437, keeping its state between calls, so that
 // a character may arrive split across reads. A byte that cannot start or continue a

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -94,17 +96,38 @@ TEST(Utf8TextTest, EveryCodeComesBackExceptThePicturesOfControlKeys) {
   EXPECT_EQ(back, expected);
 }
 
-// Runs of plain text go through eight bytes at a time: every code next to them, at every
-// offset, comes out as it does alone.
-TEST(Utf8TextTest, PlainRunsAndOtherCodesComeOutAsEachDoesAlone) {
-  for (int code = 0; code < 256; ++code) {
-    for (size_t at = 0; at < 17; ++at) {
-      std::string text = "Tavolian realm of questions";
-      text[at] = static_cast<char>(code);
-      std::string expected;
-      for (char c : text) expected += Cp437StreamToUtf8(std::string(1, c));
-      ASSERT_EQ(Cp437StreamToUtf8(text), expected) << "code " << code << " at " << at;
+std::string CodeByCode(std::string_view text) {
+  std::string utf8;
+  for (char c : text) utf8 += Cp437StreamToUtf8(std::string(1, c));
+  return utf8;
+}
+
+// Long texts go through in blocks of 64 codes (on processors that can), plain blocks whole:
+// every code at every place of two blocks and a tail, among plain text and among box drawing,
+// comes out as it does alone.
+TEST(Utf8TextTest, EveryCodeAnywhereInLongTextComesOutAsItDoesAlone) {
+  for (const char* background :
+       {"Tavolian realm of questions ", "\xc9\xcd\xbb\xb0\xdb\x82\x1b[m"}) {
+    std::string base;
+    while (base.size() < 130) base += background;
+    base.resize(130);
+    for (int code = 0; code < 256; ++code) {
+      for (size_t at = 0; at < base.size(); ++at) {
+        std::string text = base;
+        text[at] = static_cast<char>(code);
+        ASSERT_EQ(Cp437StreamToUtf8(text), CodeByCode(text)) << "code " << code << " at " << at;
+      }
     }
+  }
+}
+
+TEST(Utf8TextTest, RandomTextsOfEveryLengthComeOutCodeByCode) {
+  std::mt19937 random(437);
+  for (size_t size = 0; size < 700; ++size) {
+    std::string text(size, '\0');
+    const int top = size % 2 ? 255 : 127;  // half of them with no code past 127
+    for (char& c : text) c = static_cast<char>(std::uniform_int_distribution<>(0, top)(random));
+    ASSERT_EQ(Cp437StreamToUtf8(text), CodeByCode(text)) << "size " << size;
   }
 }
 
