@@ -1,5 +1,7 @@
 #include "platform/utf8_blocks.h"
 
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #define TAVOLI_BLOCK_TARGET \
@@ -28,8 +30,8 @@ bool HasUtf8BlockConversion() {
 // Each quarter of a block becomes 16 four-byte slots (the code's three table bytes and a
 // zero), from which the bytes that are not part of the code's UTF-8 are compressed out: every
 // first byte, and every later byte that is not 0 (continuation bytes never are).
-TAVOLI_BLOCK_TARGET size_t Cp437BlocksToUtf8(const Utf8Planes& planes, const uint8_t* codes,
-                                             size_t blocks, char* out) {
+TAVOLI_BLOCK_TARGET size_t Cp437BlocksToUtf8(const Utf8Planes& planes, std::string_view& text,
+                                             char* out) {
   __m512i tables[3][4];
   for (int plane = 0; plane < 3; ++plane) {
     for (int part = 0; part < 4; ++part) {
@@ -55,6 +57,9 @@ TAVOLI_BLOCK_TARGET size_t Cp437BlocksToUtf8(const Utf8Planes& planes, const uin
   constexpr __mmask64 kThird = 0x4444444444444444;
   constexpr __mmask64 kFirst = 0x1111111111111111;
 
+  const size_t blocks = text.size() / kUtf8Block;
+  const auto* codes = reinterpret_cast<const uint8_t*>(text.data());
+  text.remove_prefix(blocks * kUtf8Block);
   char* next = out;
   for (size_t block = 0; block < blocks; ++block, codes += kUtf8Block) {
     const __m512i input = _mm512_loadu_si512(codes);
@@ -80,3 +85,15 @@ TAVOLI_BLOCK_TARGET size_t Cp437BlocksToUtf8(const Utf8Planes& planes, const uin
 }
 
 }  // namespace platform
+
+#else
+
+namespace platform {
+
+bool HasUtf8BlockConversion() { return false; }
+
+size_t Cp437BlocksToUtf8(const Utf8Planes&, std::string_view&, char*) { return 0; }
+
+}  // namespace platform
+
+#endif

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -16,11 +17,13 @@ struct Utf8Planes {
 
 constexpr size_t kUtf8Block = 64;
 
-// Whether this processor (and its system) runs Cp437BlocksToUtf8.
+// Whether this processor (and its system) converts blocks: where it does not, or is no x86-64
+// processor, Cp437BlocksToUtf8 converts nothing.
 bool HasUtf8BlockConversion();
 
-// Converts blocks of kUtf8Block codes into out and returns the bytes written; out has room
-// for 3 bytes a code and 16 more, which may be overwritten.
-size_t Cp437BlocksToUtf8(const Utf8Planes& planes, const uint8_t* codes, size_t blocks, char* out);
+// Converts the whole blocks of kUtf8Block codes at the start of text into out, takes them off
+// text and returns the bytes written; out has room for 3 bytes a code and 16 more, which may
+// be overwritten.
+size_t Cp437BlocksToUtf8(const Utf8Planes& planes, std::string_view& text, char* out);
 
 }  // namespace platform

@@ -56,14 +56,12 @@ void Emit(char32_t character, std::string& out) {
 
 size_t Cp437StreamToUtf8(std::string_view text, char* out) {
   const auto& encodings = Encodings();
-  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
-  const auto* end = in + text.size();
   char* next = out;
   if (const Utf8Planes* planes = BlockPlanes(); planes && text.size() >= kUtf8Block) {
-    const size_t blocks = text.size() / kUtf8Block;
-    next += Cp437BlocksToUtf8(*planes, in, blocks, next);
-    in += blocks * kUtf8Block;
+    next += Cp437BlocksToUtf8(*planes, text, next);
   }
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* end = in + text.size();
   // Four bytes are stored whatever the length: the room is there, and the next code
   // overwrites what is not part of this one.
   auto put = [&encodings, &next](uint8_t code) {
