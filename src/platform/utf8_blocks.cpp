@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #define TAVOLI_BLOCK_TARGET \
@@ -21,10 +22,22 @@ TAVOLI_BLOCK_TARGET inline __m512i LookUp(const __m512i (&table)[4], __m512i cod
 
 }  // namespace
 
+// The processor's feature bits, and the system's promise (XCR0) to keep the vector and mask
+// registers across task switches.
 bool HasUtf8BlockConversion() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("popcnt");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  constexpr unsigned kPopcnt = 1u << 23, kOsXsave = 1u << 27;
+  if ((ecx & (kPopcnt | kOsXsave)) != (kPopcnt | kOsXsave)) return false;
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  constexpr unsigned kSseAvxAndAvx512State = 0xe6;
+  if ((xcr0 & kSseAvxAndAvx512State) != kSseAvxAndAvx512State) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  constexpr unsigned kAvx512F = 1u << 16, kAvx512Bw = 1u << 30;
+  constexpr unsigned kAvx512Vbmi = 1u << 1, kAvx512Vbmi2 = 1u << 6;
+  return (ebx & (kAvx512F | kAvx512Bw)) == (kAvx512F | kAvx512Bw) &&
+         (ecx & (kAvx512Vbmi | kAvx512Vbmi2)) == (kAvx512Vbmi | kAvx512Vbmi2);
 }
 
 // Each quarter of a block becomes 16 four-byte slots (the code's three table bytes and a
