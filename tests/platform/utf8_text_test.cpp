@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8_blocks.h"
+
 namespace {
 
 using platform::Cp437StreamToUtf8;
@@ -120,6 +122,14 @@ TEST(Utf8TextTest, EveryCodeAnywhereInLongTextComesOutAsItDoesAlone) {
     }
   }
 }
+
+#if defined(__x86_64__)
+TEST(Utf8TextTest, BlocksAreConvertedWhereTheCompilerSaysTheProcessorCan) {
+  EXPECT_EQ(platform::HasUtf8BlockConversion(),
+            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2"));
+}
+#endif
 
 TEST(Utf8TextTest, RandomTextsOfEveryLengthComeOutCodeByCode) {
   std::mt19937 random(437);
