@@ -108,7 +108,7 @@ void SendMovementPiece(std::string piece, bool last) {
 
 // The lines joined without their ends and a NUL after them, in pieces of at least kPiece bytes.
 void ShowMovementFile(ScreenFileLines& lines) {
-  constexpr size_t kPiece = 16384;
+  constexpr size_t kPiece = 65536;
   std::string pending;
   size_t count = 0;
   for (std::string line; lines.Next(line); ++count) {

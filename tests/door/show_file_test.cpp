@@ -97,10 +97,13 @@ TEST_F(ShowFileTest, APageGoesOutInOneSendWithTheClearingBeforeItAndThePromptAft
 }
 
 TEST_F(ShowFileTest, ABlockSentInPiecesReachesTheLocalScreenWhole) {
-  // A cursor position that straddles the two pieces the block is sent in; the last piece ends
-  // in the NUL that the caller gets and the local screen does not.
-  std::string block = "\x1b[s" + std::string(16380, 'a') + "\x1b[5;10HX";
-  directory.Write("BLOCK.DAT", block + "\r\n");
+  // A cursor position that straddles the two pieces the block is sent in (the first is sent
+  // once its lines make 64 KiB); the last piece ends in the NUL that the caller gets and the
+  // local screen does not.
+  const std::string lines[] = {"\x1b[s" + std::string(40000, 'a'),
+                               std::string(25530, 'a') + "\x1b[5;", "10HX"};
+  directory.Write("BLOCK.DAT", lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+  const std::string block = lines[0] + lines[1] + lines[2];
   ShowFile("BLOCK.DAT", 0);
   EXPECT_EQ(caller.Sent().find(block + '\0'), caller.Sent().size() - block.size() - 1);
   EXPECT_EQ(platform::Screen().At(5, 10).character, 'X');
