@@ -20,10 +20,9 @@ constexpr size_t kUtf8Block = 64;
 // Whether this processor (and its system) can convert blocks.
 bool HasUtf8BlockConversion();
 
-// Only where HasUtf8BlockConversion(), and on any processor but x86-64 a call that converts
-// nothing: converts the whole blocks of kUtf8Block codes at the start of text into out, takes them
-// off text and returns the bytes written; out has room for 3 bytes a code and 16 more, which may be
-// overwritten.
+// Converts the whole blocks of kUtf8Block codes at the start of text into out, takes them off
+// text and returns the bytes written; out has room for 3 bytes a code and 16 more, which may be
+// overwritten. Only where HasUtf8BlockConversion() (off x86-64 it converts nothing).
 size_t Cp437BlocksToUtf8(const Utf8Planes& planes, std::string_view& text, char* out);
 
 }  // namespace platform
