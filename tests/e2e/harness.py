@@ -20,9 +20,9 @@ Terminals
         writes). transport "pty" is a pty pair of the given size (TIOCSWINSZ); "socket" is a
         socketpair (a BBS that hands its door a socket). The emulator behaves as a BBS
         terminal: ESC[2J also homes the cursor, ESC[s / ESC[u save and restore the position,
-        blinking is tracked, bold comes from SGR 1 alone (pyte also takes the bright colours
-        90-97 for bold, which no later colour clears), ESC [ n b repeats the last character
-        as xterm does. When answer_cursor_position is true,
+        blinking is tracked, bold comes from SGR 1 alone and the colours 90-97 are the bright
+        foregrounds (pyte takes them for bold, which no later colour clears), ESC [ n b
+        repeats the last character as xterm does. When answer_cursor_position is true,
         ESC[6n is answered with ESC[row;colR (the attribute can be changed at any time);
         cursor_requests counts them.
       send(data)                  types bytes (str is encoded with the terminal's encoding)
@@ -212,15 +212,23 @@ class _BbsScreen(pyte.Screen):
 
     def select_graphic_rendition(self, *attrs, **kwargs):
         # Blinking is tracked here; bold only by 1, 22 and 0, as a terminal does: pyte also
-        # turns it on for the bright colours 90-97, and no later colour turns it off.
+        # turns it on for the bright colours 90-97, and no later colour turns it off. Those
+        # colours are the bright foregrounds ("brightcyan" where pyte says "cyan").
         plain = not attrs or attrs == (0,)
         blink = False if plain else self.cursor.attrs.blink
         bold = False if plain else self.cursor.attrs.bold
+        bright = None
         codes = iter(attrs)
         for attr in codes:
             if attr in (38, 48):  # an extended colour: its parameters are no codes
+                if attr == 38:
+                    bright = False
                 for _ in range(4 if next(codes, None) == 2 else 1):
                     next(codes, None)
+            elif 30 <= attr <= 39:
+                bright = False
+            elif 90 <= attr <= 97:
+                bright = True
             elif attr == 0:
                 blink = bold = False
             elif attr == 25:
@@ -233,6 +241,8 @@ class _BbsScreen(pyte.Screen):
                 bold = True
         super().select_graphic_rendition(*attrs)
         self.cursor.attrs = self.cursor.attrs._replace(blink=blink, bold=bold)
+        if bright:
+            self.cursor.attrs = self.cursor.attrs._replace(fg="bright" + self.cursor.attrs.fg)
 
     def erase_in_display(self, how=0, *args, **kwargs):
         super().erase_in_display(how, *args, **kwargs)

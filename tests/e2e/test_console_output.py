@@ -96,12 +96,9 @@ class ConsoleOutput(unittest.TestCase):
         console.wait_quiet(0.3)
         caller.wait_quiet(0.3)
         self.assertEqual(console.rows()[:22], caller.rows()[:22], door.describe())
-        # The brightness is left out: ncurses sends the bright colours to an xterm-256color as
-        # 90-97, which pyte takes for bold that no later colour clears.
         for row in range(1, 23):
             for column in range(1, 81):
-                self.assertEqual(console.attribute(row, column) & 0xF7,
-                                 caller.attribute(row, column) & 0xF7,
+                self.assertEqual(console.attribute(row, column), caller.attribute(row, column),
                                  "colour at row %d column %d\n%s"
                                  % (row, column, door.describe()))
 

@@ -94,9 +94,7 @@ class Session:
         return terminal.rows()[:23]
 
     def assert_same_text_area(self, test):
-        """Rows 1-23 of both screens hold the same characters and colours. The brightness of a
-        colour is left out: ncurses sends the PC's bright colours to an xterm-256color as the
-        colours 90-97, which pyte takes for bold that no later colour clears."""
+        """Rows 1-23 of both screens hold the same characters and colours."""
         self.console.wait_quiet(0.2)
         self.caller.wait_quiet(0.2)
         test.assertEqual(self.text_area(self.console), self.text_area(self.caller),
@@ -104,8 +102,8 @@ class Session:
         for row in range(1, 24):
             for column in range(1, 81):
                 if self.caller.cell(row, column).data.strip():
-                    test.assertEqual(self.console.attribute(row, column) & 0xF7,
-                                     self.caller.attribute(row, column) & 0xF7,
+                    test.assertEqual(self.console.attribute(row, column),
+                                     self.caller.attribute(row, column),
                                      "colour at row %d column %d\n%s"
                                      % (row, column, self.door.describe()))
 
