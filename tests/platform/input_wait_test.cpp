@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,8 +69,18 @@ class InputWait : public ::testing::Test {
     WaitForInput(10s);
     return std::chrono::steady_clock::now() - start;
   }
+  // The caller's connection on one end of a socket pair; returns the BBS's end.
+  int ConnectCallerOnSocket() {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fds.assign(pair, pair + 2);
+    socketCaller = std::make_unique<StdioConnection>(pair[0], pair[0]);
+    SetConnection(socketCaller.get());
+    return pair[1];
+  }
   RecordingClock clock;
   std::vector<int> fds;
+  std::unique_ptr<StdioConnection> socketCaller;
 };
 
 TEST_F(InputWait, WithNothingToWatchItSleepsOneTickOnTheClock) {
@@ -86,14 +97,10 @@ TEST_F(InputWait, BytesAlreadyHeldByTheKitNeedNoWait) {
 }
 
 TEST_F(InputWait, CallerByteEndsTheWait) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  fds.assign(pair, pair + 2);
-  StdioConnection caller(pair[0], pair[0]);
-  SetConnection(&caller);
+  const int bbsEnd = ConnectCallerOnSocket();
   std::thread bbs([&] {
     std::this_thread::sleep_for(20ms);
-    (void)!write(pair[1], "k", 1);
+    (void)!write(bbsEnd, "k", 1);
   });
   EXPECT_LT(TimedWait(), 5s);
   bbs.join();
@@ -104,29 +111,25 @@ TEST_F(InputWait, CallerByteEndsTheWait) {
 // an orderly close behind it is the caller's hang-up. Once the connection has been read, what
 // the wait saw is out of date: a check then asks again (and does not block in read()).
 TEST_F(InputWait, TheCarrierCheckAfterAWaitGoesByWhatTheWaitSaw) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  fds.assign(pair, pair + 2);
-  StdioConnection caller(pair[0], pair[0]);
-  SetConnection(&caller);
-  ASSERT_EQ(write(pair[1], "k", 1), 1);
+  const int bbsEnd = ConnectCallerOnSocket();
+  ASSERT_EQ(write(bbsEnd, "k", 1), 1);
   EXPECT_TRUE(WaitForInput(10s));
   EXPECT_EQ(PortCarrierLost(), 0);
   EXPECT_TRUE(PortHasBufferedInput());
   EXPECT_EQ(PortReadByte(), 'k');
 
-  ASSERT_EQ(write(pair[1], "j", 1), 1);
+  ASSERT_EQ(write(bbsEnd, "j", 1), 1);
   EXPECT_TRUE(WaitForInput(10s));
   EXPECT_EQ(PortReadByte(), 'j');
   auto check = std::async(std::launch::async, [] { return PortCarrierLost(); });
   if (check.wait_for(2s) != std::future_status::ready) {
     ADD_FAILURE() << "the carrier check read a connection that had nothing";
-    (void)!write(pair[1], "x", 1);
+    (void)!write(bbsEnd, "x", 1);
   }
   EXPECT_EQ(check.get(), 0);
 
-  ASSERT_EQ(write(pair[1], "q", 1), 1);
-  ASSERT_EQ(shutdown(pair[1], SHUT_WR), 0);
+  ASSERT_EQ(write(bbsEnd, "q", 1), 1);
+  ASSERT_EQ(shutdown(bbsEnd, SHUT_WR), 0);
   EXPECT_TRUE(WaitForInput(10s));
   EXPECT_EQ(PortCarrierLost(), 1);
 }
@@ -150,11 +153,7 @@ TEST_F(InputWait, LocalKeyEndsTheWaitAndADeadKeyboardDoesNotSpin) {
 }
 
 TEST_F(InputWait, HangupSignalEndsTheWait) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  fds.assign(pair, pair + 2);
-  StdioConnection caller(pair[0], pair[0]);
-  SetConnection(&caller);
+  ConnectCallerOnSocket();
   InstallHangupHandlers();
   pthread_t waiting = pthread_self();
   std::thread bbs([&] {
