@@ -107,14 +107,17 @@ void SendMovementPiece(std::string piece, bool last) {
 }
 
 // The lines joined without their ends and a NUL after them, in pieces of at least kPiece bytes.
+// The first piece grows as it needs (most screens are a few kilobytes); once a file has filled
+// one, the next is given its room at once.
 void ShowMovementFile(ScreenFileLines& lines) {
   constexpr size_t kPiece = 65536;
   std::string pending;
   size_t count = 0;
   for (std::string line; lines.Next(line); ++count) {
-    if (pending.empty()) pending.reserve(2 * kPiece);
     pending += line;
-    if (pending.size() >= kPiece) SendMovementPiece(std::exchange(pending, {}), false);
+    if (pending.size() < kPiece) continue;
+    SendMovementPiece(std::exchange(pending, {}), false);
+    pending.reserve(2 * kPiece);
   }
   pending += '\0';
   SendMovementPiece(std::move(pending), true);
