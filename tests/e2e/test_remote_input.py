@@ -81,6 +81,9 @@ class HostileInput(unittest.TestCase):
             caller.wait_for(PRESS_ENTER, row=23)
             caller.send("\r")
             caller.wait_for(MENU, row=19)
+            # What the opening screen and the menu took (a sanitizer build maps memory for each
+            # new size of block) is no growth: the ignored bytes are measured from the menu.
+            at_menu = resident_kb(door.pid)
             ignored = [("NUL bytes", b"\0" * 64), ("bytes above 127", bytes(range(128, 256))),
                        ("a lone ESC", b"\x1b"), ("control characters", b"\x01\x03\n\x1a")]
             for what, data in ignored:
@@ -89,7 +92,7 @@ class HostileInput(unittest.TestCase):
                     caller.wait_quiet(0.5)
                     self.assertNotIn("Invalid", caller.row(19), "%s taken for a key" % what)
                     self.assertTrue(door.alive())
-            self.assertLess(resident_kb(door.pid) - after, GROWTH_KB)
+            self.assertLess(resident_kb(door.pid) - at_menu, GROWTH_KB)
 
             caller.send("q")
             caller.wait_for(PRESS_ENTER, row=23, timeout=15)
